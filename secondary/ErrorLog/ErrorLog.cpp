@@ -1,0 +1,50 @@
+#include "ErrorLog/ErrorLog.h"
+
+#include "XFunc/XFunc.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <ctime>
+
+std::string ProgramFolder = "./";
+std::string LastErrorText;
+
+namespace {
+
+// Everything of an entry up to the message: the 24-character local date line,
+// the source and the line number.
+std::string EntryHead(const char* source, unsigned long line) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[64];
+  std::snprintf(date, sizeof date, "%s %s %02d %02d:%02d:%02d %4d\n", kDays[local.tm_wday],
+                kMonths[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                local.tm_year + 1900);
+  return std::string(date) + source + " line " + ULongToString(static_cast<uint32_t>(line), false) +
+         ": ";
+}
+
+}  // namespace
+
+std::string ProgramFolderOf(const std::string& programPath) {
+  const size_t cut = programPath.find_last_of("\\:");
+  return cut == std::string::npos ? std::string() : programPath.substr(0, cut + 1);
+}
+
+void AppendErrorLog(const std::string& logPath, const char* source, unsigned long line,
+                    const std::string& message) {
+  const std::string entry = EntryHead(source, line) + message + "\n\n";
+  FILE* log = WinFopen(logPath.c_str(), "a");
+  if (log == nullptr) throw 10;
+  std::fwrite(entry.data(), 1, entry.size(), log);
+  std::fclose(log);
+}
+
+void SetLastErrorText(const std::string& message, const char* source, unsigned long line) {
+  LastErrorText = EntryHead(source, line) + message + "\n";
+}

@@ -1,0 +1,42 @@
+// Text, number and file functions of the support library.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// A text whose letters the case conversions change in place; it knows the
+// Cyrillic letters of code page 1251.
+class eru_string {
+ public:
+  eru_string(const std::string& text) : Text(text) {}
+  eru_string(const char* text) : Text(text != nullptr ? text : "") {}
+  std::string Text;
+};
+
+// Number text: decimal ("%lu"), or "0x" and lower-case hexadecimal.
+std::string ULongToString(uint32_t value, bool hex);
+std::string LongToString(int32_t value);
+// True for a present, non-empty text of decimal digits only.
+bool IsNumeric(const char* text);
+std::string ToUpperCase(eru_string s);
+std::string ToLowerCase(eru_string s);
+
+// Searches in zero-terminated texts; positions count from 0, -1 is none.
+int FindSubstring(const char* text, const char* what, int from);
+int FindLastSubstring(const char* text, const char* what, int from);
+std::string ReplaceAll(const char* text, const char* what, const char* with, int from);
+
+// Whole files on Windows paths. Each throws the text "File input-output error
+// occurred" when its file cannot be opened.
+std::string ReadTextFile(const std::string& path);
+void WriteTextFile(const char* path, const std::string& text);
+std::u16string ReadWideFile(const std::string& path);
+void WriteWideFile(const char* path, const std::u16string& text);
+bool IsUnicodeFile(const std::string& path);
+
+// The length of an open file; its position is kept.
+uint32_t GetFileLength(FILE* file);
+
+// A UTF-16 text in the ANSI code page.
+std::string WideToAnsi(const std::u16string& text);
