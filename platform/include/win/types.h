@@ -31,6 +31,8 @@ typedef struct HWND__* HWND;
 typedef struct HINSTANCE__* HINSTANCE;
 typedef HINSTANCE HMODULE;
 
+#define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
+
 #ifndef TRUE
 #define TRUE 1
 #endif
