@@ -1,0 +1,78 @@
+#include "ErrorLog/ErrorLog.h"
+
+#include "support/TestMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include <unistd.h>
+
+namespace {
+
+using velmora::test::ReadHostFile;
+using velmora::test::TestMachine;
+
+// The 24-character date line: weekday, month, zero-padded day, time, year.
+const std::regex kDateLine("(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                           "(0[1-9]|[12][0-9]|3[01]) [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}");
+
+TEST(ErrorLog, AppendsEntriesEachWithItsDateLineAndAnEmptyLine) {
+  TestMachine machine;
+  const std::string log = ProgramFolder + "errorlog.txt";
+  AppendErrorLog(log, "secondary\\RegProcessor\\RegProcessor", 175, "first");
+  AppendErrorLog(log, "secondary\\SIniFile\\SIniFile", 93, "second");
+
+  const std::string text = ReadHostFile(machine.Program / "errorlog.txt");
+  const std::regex entry(
+      "(.{24})\r\nsecondary\\\\RegProcessor\\\\RegProcessor line 175: first\r\n\r\n"
+      "(.{24})\r\nsecondary\\\\SIniFile\\\\SIniFile line 93: second\r\n\r\n");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(text, match, entry)) << text;
+  EXPECT_TRUE(std::regex_match(match[1].str(), kDateLine)) << match[1];
+  EXPECT_TRUE(std::regex_match(match[2].str(), kDateLine)) << match[2];
+}
+
+TEST(ErrorLog, UnopenableLogThrowsTenAndWritesNothing) {
+  TestMachine machine;
+  const std::string log = ProgramFolder + "missing folder\\errorlog.txt";
+  try {
+    AppendErrorLog(log, "source", 1, "message");
+    FAIL() << "no failure";
+  } catch (int code) {
+    EXPECT_EQ(code, 10);
+  }
+  EXPECT_FALSE(std::filesystem::exists(machine.Program / "missing folder"));
+}
+
+TEST(ErrorLog, ReadOnlyLogIsLeftAsItWas) {
+  TestMachine machine;
+  velmora::test::WriteHostFile(machine.Program / "errorlog.txt", "old");
+  std::filesystem::permissions(machine.Program / "errorlog.txt", std::filesystem::perms::owner_read |
+                                                                   std::filesystem::perms::group_read);
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+  EXPECT_THROW(AppendErrorLog(ProgramFolder + "errorlog.txt", "source", 1, "message"), int);
+  EXPECT_EQ(ReadHostFile(machine.Program / "errorlog.txt"), "old");
+}
+
+TEST(LastErrorText, HoldsOnlyTheLatestEntryWithOneNewline) {
+  SetLastErrorText("first", "secondary\\XFileSystem\\XFileSystem", 380);
+  SetLastErrorText("second", "secondary\\XFileSystem\\XFileSystem", 392);
+  ASSERT_EQ(LastErrorText.size(), 25u + std::string("secondary\\XFileSystem\\XFileSystem line 392: second\n").size());
+  EXPECT_TRUE(std::regex_match(LastErrorText.substr(0, 24), kDateLine));
+  EXPECT_EQ(LastErrorText.substr(24), "\nsecondary\\XFileSystem\\XFileSystem line 392: second\n");
+}
+
+TEST(ProgramFolder, IsTheFolderPartOfTheProgramPath) {
+  struct Case {
+    const char *Path, *Folder;
+  } cases[] = {{"Z:\\opt\\velmora\\Velmora.exe", "Z:\\opt\\velmora\\"},
+               {"C:Velmora.exe", "C:"},
+               {"Velmora.exe", ""},
+               {"Z:\\Velmora", "Z:\\"}};
+  for (const Case& c : cases) EXPECT_EQ(ProgramFolderOf(c.Path), c.Folder) << c.Path;
+  EXPECT_EQ(ProgramFolder, "./");
+}
+
+}  // namespace

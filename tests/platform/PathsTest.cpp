@@ -1,0 +1,188 @@
+#include "support/TestMachine.h"
+
+#include <platform/Machine.h>
+#include <platform/Paths.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using velmora::test::ReadHostFile;
+using velmora::test::TestMachine;
+using velmora::test::WriteHostFile;
+
+TEST(Paths, DrivesMapToTheMachineAndTheHost) {
+  TestMachine machine;
+  EXPECT_EQ(platform::HostPath("C:\\WINDOWS\\system32"), machine.Machine / "drive_c/WINDOWS/system32");
+  EXPECT_EQ(platform::HostPath("c:/WINDOWS/inf"), machine.Machine / "drive_c/WINDOWS/inf");
+  EXPECT_EQ(platform::HostPath("Z:\\usr\\bin"), fs::path("/usr/bin"));
+  EXPECT_EQ(platform::HostPath("Z:\\usr\\\\bin\\.\\"), fs::path("/usr/bin"));
+  // Never above the root of a drive.
+  EXPECT_EQ(platform::HostPath("C:\\..\\..\\registry.db"), machine.Machine / "drive_c/registry.db");
+}
+
+TEST(Paths, NamesAreFoundIgnoringCase) {
+  TestMachine machine;
+  WriteHostFile(machine.Program / "Velmora.ini", "x");
+  WriteHostFile(machine.Program / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0/f", "y");  // "Папка" in UTF-8
+  const std::string program = machine.ProgramWinPath();
+  EXPECT_EQ(platform::HostPath(program + "VELMORA.INI"), machine.Program / "Velmora.ini");
+  // Cyrillic letters of code page 1251 in the other case: "ПАПКА".
+  EXPECT_EQ(platform::HostPath(program + "\xCF\xC0\xCF\xCA\xC0\\F"), machine.Program / "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0/f");
+  // A name that exists nowhere stays as given.
+  EXPECT_EQ(platform::HostPath(program + "New.txt"), machine.Program / "New.txt");
+}
+
+TEST(Paths, RelativePathsStartAtTheCurrentFolder) {
+  TestMachine machine;
+  const fs::path saved = fs::current_path();
+  fs::current_path(machine.Program);
+  EXPECT_EQ(platform::HostPath("sub\\file"), machine.Program / "sub/file");
+  EXPECT_EQ(platform::HostPath("..\\program"), machine.Program);
+  fs::current_path(saved);
+}
+
+TEST(Paths, WindowsPathOfHostPaths) {
+  TestMachine machine;
+  EXPECT_EQ(platform::WindowsPath(machine.Machine / "drive_c/WINDOWS"), "C:\\WINDOWS");
+  EXPECT_EQ(platform::WindowsPath(machine.Machine / "drive_c"), "C:\\");
+  EXPECT_EQ(platform::WindowsPath("/usr/bin"), "Z:\\usr\\bin");
+  EXPECT_EQ(platform::WindowsPath("/"), "Z:\\");
+}
+
+TEST(Machine, IsCreatedWithItsDefaults) {
+  TestMachine machine;
+  ASSERT_TRUE(platform::EnsureMachine());
+  EXPECT_TRUE(fs::is_directory(machine.Machine / "drive_c/WINDOWS/system32"));
+  EXPECT_TRUE(fs::exists(machine.Machine / "machine.ini"));
+  const platform::MachineFacts& facts = platform::Facts();
+  EXPECT_EQ(facts.Platform, "NT");
+  EXPECT_EQ(facts.MajorVersion, 5u);
+  EXPECT_EQ(facts.MinorVersion, 1u);
+  EXPECT_EQ(facts.Build, 2600u);
+  EXPECT_TRUE(facts.Administrator);
+  EXPECT_FALSE(facts.PhysicalMemory.has_value());
+
+  machine.SetAccount("user");
+  machine.SetMemory(uint64_t{8} << 30);
+  EXPECT_FALSE(platform::Facts().Administrator);
+  EXPECT_EQ(platform::Facts().PhysicalMemory, uint64_t{8} << 30);
+}
+
+TEST(Machine, FolderThatCannotBeCreatedIsReported) {
+  TestMachine machine;
+  WriteHostFile(machine.Root / "plain-file", "x");
+  platform::SelectMachine(machine.Root / "plain-file" / "machine");
+  EXPECT_FALSE(platform::EnsureMachine());
+  platform::SelectMachine(machine.Machine);
+}
+
+TEST(ModuleFileName, IsTheRunningProgramAsAZPath) {
+  char buffer[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+  ASSERT_GT(length, 3u);
+  EXPECT_EQ(std::strlen(buffer), length);
+  EXPECT_EQ(std::string(buffer, 3), "Z:\\");
+  EXPECT_EQ(platform::HostPath(buffer), fs::canonical("/proc/self/exe"));
+
+  char small[4];
+  EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), sizeof small);
+  EXPECT_EQ(std::string(small), "Z:\\");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+}
+
+struct ModeCase {
+  const char* Mode;
+  const char* Write;
+  const char* OnDisk;
+};
+
+TEST(WinFopen, TextModeWritesCrLfAndBinaryLeavesBytesAlone) {
+  TestMachine machine;
+  const ModeCase cases[] = {{"w", "a\nb\n", "a\r\nb\r\n"},
+                            {"wt", "a\n", "a\r\n"},
+                            {"w+t", "\n\n", "\r\n\r\n"},
+                            {"wb", "a\nb\n", "a\nb\n"},
+                            {"w+b", "a\r\n", "a\r\n"}};
+  for (const ModeCase& c : cases) {
+    const std::string path = machine.ProgramWinPath() + "file.txt";
+    FILE* file = WinFopen(path.c_str(), c.Mode);
+    ASSERT_NE(file, nullptr) << c.Mode;
+    std::fputs(c.Write, file);
+    std::fclose(file);
+    EXPECT_EQ(ReadHostFile(machine.Program / "file.txt"), c.OnDisk) << c.Mode;
+  }
+}
+
+TEST(WinFopen, TextModeReadsCrLfAsLf) {
+  TestMachine machine;
+  // Long enough that a CR LF pair falls across the stream's buffer boundary.
+  std::string onDisk, expected;
+  for (int i = 0; i < 3000; ++i) {
+    onDisk += "line\r\n";
+    expected += "line\n";
+  }
+  onDisk += "lone\rcr\r";
+  expected += "lone\rcr\r";
+  WriteHostFile(machine.Program / "in.txt", onDisk);
+  FILE* file = WinFopen((machine.ProgramWinPath() + "in.txt").c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  std::string read;
+  for (int c; (c = std::fgetc(file)) != EOF;) read += static_cast<char>(c);
+  std::fclose(file);
+  EXPECT_EQ(read, expected);
+}
+
+TEST(WinFopen, AppendAddsAndMissingFileFails) {
+  TestMachine machine;
+  const std::string path = machine.ProgramWinPath() + "log.txt";
+  for (const char* text : {"one\n", "two\n"}) {
+    FILE* file = WinFopen(path.c_str(), "a");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text, file);
+    std::fclose(file);
+  }
+  EXPECT_EQ(ReadHostFile(machine.Program / "log.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(WinFopen((machine.ProgramWinPath() + "none.txt").c_str(), "r"), nullptr);
+  EXPECT_EQ(WinFopen((machine.ProgramWinPath() + "none.txt").c_str(), "rb"), nullptr);
+  EXPECT_EQ(WinFopen(path.c_str(), "x"), nullptr);
+  EXPECT_EQ(WinFopen("", "r"), nullptr);
+}
+
+TEST(CodePage, RoundTripsEveryByteOf1251) {
+  char all[256];
+  for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
+  WCHAR wide[256];
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, all, 256, wide, 256), 256);
+  EXPECT_EQ(wide[0xC0], u'\u0410');  // А
+  EXPECT_EQ(wide[0xFF], u'\u044F');  // я
+  EXPECT_EQ(wide[0xB8], u'\u0451');  // ё
+  char back[256];
+  BOOL usedDefault = TRUE;
+  ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, wide, 256, back, 256, nullptr, &usedDefault), 256);
+  EXPECT_EQ(std::memcmp(all, back, 256), 0);
+  EXPECT_FALSE(usedDefault);
+}
+
+TEST(CodePage, WideCharToMultiByteFollowsWindowsRules) {
+  const WCHAR text[] = u"A\u4e2d\U0001F600";
+  char out[8] = {};
+  BOOL usedDefault = FALSE;
+  // The size query counts the terminator with a count of -1.
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr), 4);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof out, nullptr, &usedDefault), 4);
+  EXPECT_STREQ(out, "A??");
+  EXPECT_TRUE(usedDefault);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, -1, out, 2, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, -1, out, sizeof out, "*", nullptr), 4);
+  EXPECT_STREQ(out, "A**");
+}
+
+}  // namespace
