@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -133,6 +134,13 @@ FILE* WinFopen(const char* path, const char* mode) {
   const std::string host = platform::HostPath(path).string();
   int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
+  // Windows opens no folder as a file.
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    errno = EACCES;
+    return nullptr;
+  }
 
   char stdioMode[4] = {mode[0], 0, 0, 0};
   if (plus) stdioMode[1] = '+';

@@ -153,6 +153,8 @@ TEST(WinFopen, AppendAddsAndMissingFileFails) {
   EXPECT_EQ(WinFopen((machine.ProgramWinPath() + "none.txt").c_str(), "rb"), nullptr);
   EXPECT_EQ(WinFopen(path.c_str(), "x"), nullptr);
   EXPECT_EQ(WinFopen("", "r"), nullptr);
+  // A folder is no file.
+  EXPECT_EQ(WinFopen(machine.ProgramWinPath().c_str(), "rb"), nullptr);
 }
 
 TEST(CodePage, RoundTripsEveryByteOf1251) {
