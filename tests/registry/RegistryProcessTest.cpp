@@ -1,0 +1,128 @@
+// Two processes on one machine: changes are seen at once, and a writer killed
+// in the middle of its work leaves a sound database.
+#include "support/TestMachine.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using velmora::test::TestMachine;
+
+struct Child {
+  pid_t Pid = -1;
+  int Output = -1;
+};
+
+Child Start(const TestMachine& machine, std::vector<std::string> args) {
+  args.insert(args.begin(), {REGISTRY_CHILD, machine.Machine.string()});
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  return {pid, pipeEnds[0]};
+}
+
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[256];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  return text;
+}
+
+// Runs the child to its end: its exit code and what it printed.
+std::pair<int, std::string> RunChild(const TestMachine& machine, std::vector<std::string> args) {
+  Child child = Start(machine, std::move(args));
+  if (child.Pid < 0) return {-1, ""};
+  std::string output = ReadAll(child.Output);
+  close(child.Output);
+  int status = 0;
+  waitpid(child.Pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+LONG GetDword(const char* subkey, const char* name, DWORD& number) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyExA(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key);
+  if (rc != ERROR_SUCCESS) return rc;
+  DWORD size = sizeof number;
+  rc = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size);
+  RegCloseKey(key);
+  return rc;
+}
+
+TEST(RegistryProcesses, AChangeIsSeenByTheOtherProcessAtOnce) {
+  TestMachine machine;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Shared", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD mine = 41;
+  ASSERT_EQ(RegSetValueExA(key, "FromParent", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mine), 4), ERROR_SUCCESS);
+  // This process keeps its handle and connection open meanwhile.
+  EXPECT_EQ(RunChild(machine, {"get", "Shared", "FromParent"}), std::make_pair(0, std::string("41\n")));
+
+  for (DWORD round = 1; round <= 3; ++round) {
+    ASSERT_EQ(RunChild(machine, {"set", "Shared", "FromChild", std::to_string(round)}).first, 0);
+    DWORD number = 0;
+    ASSERT_EQ(GetDword("Shared", "FromChild", number), ERROR_SUCCESS);
+    EXPECT_EQ(number, round);
+  }
+  RegCloseKey(key);
+}
+
+TEST(RegistryProcesses, AWriterKilledMidWriteLeavesAUsableDatabase) {
+  TestMachine machine;
+  for (int round = 0; round < 3; ++round) {
+    Child child = Start(machine, {"loop", "Busy"});
+    ASSERT_GT(child.Pid, 0);
+    char ready[6] = {};
+    ASSERT_EQ(read(child.Output, ready, 6), 6);
+    usleep(static_cast<useconds_t>(5000 + round * 20000));
+    kill(child.Pid, SIGKILL);
+    int status = 0;
+    waitpid(child.Pid, &status, 0);
+    close(child.Output);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((machine.Machine / "registry.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    const DWORD number = 100 + round;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Busy", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "after", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
+    DWORD values = 0;
+    ASSERT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_GE(values, 2u);
+    RegCloseKey(key);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// A second process on a test's machine: registry_child <machine> <command> ...
+//   set <subkey> <name> <number>   stores a DWORD below HKEY_CURRENT_USER
+//   get <subkey> <name>            prints that DWORD
+//   loop <subkey>                  writes without end; prints "ready" after the first write
+#include <platform/Machine.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int Set(const char* subkey, const char* name, DWORD number) {
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr);
+  if (rc != ERROR_SUCCESS) return static_cast<int>(rc);
+  rc = RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  RegCloseKey(key);
+  return static_cast<int>(rc);
+}
+
+int Get(const char* subkey, const char* name) {
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyExA(HKEY_CURRENT_USER, subkey, 0, KEY_READ, &key);
+  if (rc != ERROR_SUCCESS) return static_cast<int>(rc);
+  DWORD number = 0;
+  DWORD size = sizeof number;
+  rc = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size);
+  RegCloseKey(key);
+  if (rc == ERROR_SUCCESS) std::printf("%u\n", number);
+  return static_cast<int>(rc);
+}
+
+int Loop(const char* subkey) {
+  HKEY key = nullptr;
+  LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr);
+  if (rc != ERROR_SUCCESS) return static_cast<int>(rc);
+  const std::string blob(3000, 'x');
+  for (DWORD i = 0;; ++i) {
+    const std::string name = "v" + std::to_string(i % 50);
+    rc = RegSetValueExA(key, name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(blob.data()),
+                        static_cast<DWORD>(blob.size() - i % 100));
+    if (rc != ERROR_SUCCESS) return static_cast<int>(rc);
+    const std::string child = "k" + std::to_string(i % 7);
+    HKEY sub = nullptr;
+    rc = RegCreateKeyExA(key, child.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &sub,
+                         nullptr);
+    if (rc != ERROR_SUCCESS) return static_cast<int>(rc);
+    RegCloseKey(sub);
+    if (i % 3 == 0) RegDeleteKeyA(key, child.c_str());
+    if (i == 0) {
+      std::printf("ready\n");
+      std::fflush(stdout);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return 100;
+  platform::SelectMachine(argv[1]);
+  const std::string command = argv[2];
+  if (command == "set" && argc == 6) return Set(argv[3], argv[4], static_cast<DWORD>(std::strtoul(argv[5], nullptr, 10)));
+  if (command == "get" && argc == 5) return Get(argv[3], argv[4]);
+  if (command == "loop") return Loop(argv[3]);
+  return 100;
+}
