@@ -1,0 +1,120 @@
+#include "SystemTools.h"
+
+#include "SIniFile/FileReplace.h"
+#include "XFunc/XFunc.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool RunSystemTool(const char* file, const char* parameters) {
+  const HINSTANCE code = ShellExecuteA(nullptr, nullptr, file, parameters, nullptr, SW_RESTORE);
+  return static_cast<intptr_t>(reinterpret_cast<uintptr_t>(code)) > 32;
+}
+
+// The whole file's bytes; false when it cannot be opened or not all of it
+// could be read.
+bool ReadWhole(const std::string& path, std::string& bytes) {
+  FILE* file = WinFopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  const uint32_t length = GetFileLength(file);
+  bytes.assign(length, '\0');
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  const bool ok = got == bytes.size() && !std::ferror(file);
+  std::fclose(file);
+  return ok;
+}
+
+template <typename Unit>
+Unit FoldLetter(Unit c) {
+  return c >= Unit('a') && c <= Unit('z') ? Unit(c - 'a' + 'A') : c;
+}
+
+// Removes "HIDE" in any letter case, also where a removal joins the letters
+// around it into a new one. One pass with the kept text as a stack gives what
+// removing the first match and searching again from the start gives: the word
+// cannot overlap itself, so the order of removals does not matter.
+template <typename Text>
+Text WithoutHide(const Text& text) {
+  Text kept;
+  Text folded;
+  kept.reserve(text.size());
+  folded.reserve(text.size());
+  for (auto unit : text) {
+    kept.push_back(unit);
+    folded.push_back(FoldLetter(unit));
+    const size_t n = folded.size();
+    if (n >= 4 && folded[n - 4] == 'H' && folded[n - 3] == 'I' && folded[n - 2] == 'D' &&
+        folded[n - 1] == 'E') {
+      kept.resize(n - 4);
+      folded.resize(n - 4);
+    }
+  }
+  return kept;
+}
+
+// The 8-bit list as the text-mode reading and writing make it: carriage
+// returns dropped, each line feed stored as CR LF.
+std::string UnhideText(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes)
+    if (c != '\r') text += c;
+  std::string out;
+  for (char c : WithoutHide(text)) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// The UTF-16 list: units up to the first NUL unit (an odd last byte is none),
+// written back low byte first, the byte-order mark with them.
+std::string UnhideWide(const std::string& bytes) {
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    if (unit == 0) break;
+    text += unit;
+  }
+  std::string out;
+  for (char16_t unit : WithoutHide(text)) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>(unit >> 8);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool RunSfcScan() { return RunSystemTool("sfc", "/scannow"); }
+bool RunMsconfig() { return RunSystemTool("msconfig.exe", nullptr); }
+bool RunDefragmenter() { return RunSystemTool("dfrg.msc", nullptr); }
+bool RunDiskManagement() { return RunSystemTool("diskmgmt.msc", nullptr); }
+bool RunDxDiag() { return RunSystemTool("dxdiag", nullptr); }
+bool RunLocalUsers() { return RunSystemTool("lusrmgr.msc", nullptr); }
+bool RunNtBackup() { return RunSystemTool("ntbackup.exe", nullptr); }
+bool RunRegistryEditor() { return RunSystemTool("regedit.exe", nullptr); }
+bool RunWindowsUpdate() { return RunSystemTool("wupdmgr.exe", nullptr); }
+bool RunServices() { return RunSystemTool("services.msc", nullptr); }
+bool RunGroupPolicy() { return RunSystemTool("gpedit.msc", nullptr); }
+bool RunDeviceManager() { return RunSystemTool("devmgmt.msc", nullptr); }
+
+bool ShowHiddenComponents() {
+  try {
+    char windows[256];
+    const UINT length = GetWindowsDirectoryA(windows, sizeof windows);
+    if (length == 0 || length >= sizeof windows) return false;
+    const std::string path = std::string(windows) + "\\inf\\sysoc.inf";
+    const bool wide = IsUnicodeFile(path);
+    std::string bytes;
+    if (!ReadWhole(path, bytes)) return false;
+    return ReplaceFileContents(path, wide ? UnhideWide(bytes) : UnhideText(bytes));
+  } catch (...) {
+    return false;
+  }
+}
