@@ -190,7 +190,8 @@ int Start(const fs::path& program, const std::vector<std::string>& arguments,
   }
   if (intermediate == 0) {
     ::close(report[0]);
-    const pid_t child = ::fork();
+    // _Fork runs no fork handlers, which a copy of a threaded process must not.
+    const pid_t child = ::_Fork();
     if (child < 0) ReportAndExit(report[1], errno);
     if (child == 0) {
       ::setsid();

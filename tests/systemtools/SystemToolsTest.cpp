@@ -253,7 +253,11 @@ bool ShowHiddenComponentsInReadOnlyFolder(const fs::path& root, const fs::path& 
   if (::geteuid() != 0) {
     result = ShowHiddenComponents();
   } else {
+    // The other account owns the folder and the list, so only the folder's
+    // mode stands in its way.
     fs::permissions(root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    EXPECT_EQ(::chown(inf.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(::chown((inf / "sysoc.inf").c_str(), 65534, 65534), 0);
     const pid_t child = ::fork();
     if (child == 0) {
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
