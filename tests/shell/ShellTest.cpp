@@ -207,11 +207,19 @@ TEST_F(Shell, OpensConsoleDocumentsWithMmc) {
 }
 
 TEST_F(Shell, HandsAddressesToTheHostOpener) {
-  const char* saved = std::getenv("PATH");
-  const std::string oldPath = saved != nullptr ? saved : "";
+  // The host PATH holds only a folder of this test while it runs.
+  struct PathGuard {
+    explicit PathGuard(const fs::path& folder) {
+      const char* saved = std::getenv("PATH");
+      Saved = saved != nullptr ? saved : "";
+      ::setenv("PATH", folder.c_str(), 1);
+    }
+    ~PathGuard() { ::setenv("PATH", Saved.c_str(), 1); }
+    std::string Saved;
+  };
   const fs::path bin = Machine.Root / "bin";
   fs::create_directories(bin);
-  ::setenv("PATH", bin.c_str(), 1);
+  PathGuard path(bin);
   EXPECT_EQ(Execute("https://example.com/"), SE_ERR_NOASSOC);
   WriteRecordingTool(bin / "xdg-open", RecordFile);
   for (const char* address : {"http://example.com/a?b=1&c", "HTTPS://example.com/", "mailto:someone@example.com"}) {
@@ -219,7 +227,6 @@ TEST_F(Shell, HandsAddressesToTheHostOpener) {
     ASSERT_TRUE(record) << address;
     EXPECT_EQ(record->Arguments, std::vector<std::string>{address});
   }
-  ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 TEST_F(Shell, DoesNotWaitForTheProgramAndLeavesNoChild) {
