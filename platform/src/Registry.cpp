@@ -100,6 +100,25 @@ class Call {
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? ERROR_SUCCESS : Store::Code(rc);
   }
 
+  // Like Find, below a key that may have been deleted meanwhile.
+  LONG FindChecked(int64_t parent, std::string_view name, int64_t& id) {
+    sqlite3_stmt* stmt = S.FindSubkey.Take();
+    sqlite3_bind_int64(stmt, 1, parent);
+    BindBytes(stmt, 2, platform::registry::Fold(name));
+    const int rc = sqlite3_step(stmt);
+    id = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 1) : 0;
+    if (rc == SQLITE_ROW) return ERROR_SUCCESS;
+    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Store::Code(rc);
+  }
+
+  // Steps a statement whose first column is the key's own id: no row means
+  // the key is gone.
+  LONG Read(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return ERROR_SUCCESS;
+    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Store::Code(rc);
+  }
+
   // Writes need the right on the handle and an account that may write there.
   LONG MayChange(REGSAM right) const {
     return (Key.Access & right) != 0 && S.MayWrite(Key.RootIndex) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
@@ -133,10 +152,12 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKE
   LONG rc = call.Enter(hKey);
   std::vector<std::string_view> names;
   if (rc == ERROR_SUCCESS) rc = SplitPath(lpSubKey, names);
-  if (rc == ERROR_SUCCESS) rc = call.Alive(call.Key.Id);
+  // One snapshot for a path of several names.
+  if (rc == ERROR_SUCCESS && names.size() > 1) rc = call.S.BeginRead();
   int64_t id = call.Key.Id;
+  if (rc == ERROR_SUCCESS && names.empty()) rc = call.Alive(id);
   for (size_t i = 0; rc == ERROR_SUCCESS && i < names.size(); ++i) {
-    rc = call.Find(id, names[i], id);
+    rc = i == 0 ? call.FindChecked(id, names[i], id) : call.Find(id, names[i], id);
     if (rc == ERROR_SUCCESS && id == 0) rc = ERROR_FILE_NOT_FOUND;
   }
   if (rc != ERROR_SUCCESS) return rc;
@@ -206,27 +227,16 @@ LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, 
   Call call;
   LONG rc = call.Enter(hKey);
   if (rc == ERROR_SUCCESS && (call.Key.Access & KEY_QUERY_VALUE) == 0) rc = ERROR_ACCESS_DENIED;
-  if (rc == ERROR_SUCCESS) rc = call.S.BeginRead();
   if (rc != ERROR_SUCCESS) return rc;
-  rc = call.Alive(call.Key.Id);
-  if (rc != ERROR_SUCCESS) return call.Fail(rc);
-  sqlite3_stmt* keys = call.S.KeyInfo.Take();
-  sqlite3_bind_int64(keys, 1, call.Key.Id);
-  int step = sqlite3_step(keys);
-  if (step != SQLITE_ROW) return call.Fail(Store::Code(step));
-  sqlite3_stmt* values = call.S.ValueInfo.Take();
-  sqlite3_bind_int64(values, 1, call.Key.Id);
-  step = sqlite3_step(values);
-  if (step != SQLITE_ROW) return call.Fail(Store::Code(step));
-  if (lpcSubKeys != nullptr) *lpcSubKeys = static_cast<DWORD>(sqlite3_column_int64(keys, 0));
-  if (lpcbMaxSubKeyLen != nullptr) *lpcbMaxSubKeyLen = static_cast<DWORD>(sqlite3_column_int64(keys, 1));
-  if (lpcValues != nullptr) *lpcValues = static_cast<DWORD>(sqlite3_column_int64(values, 0));
-  if (lpcbMaxValueNameLen != nullptr) *lpcbMaxValueNameLen = static_cast<DWORD>(sqlite3_column_int64(values, 1));
-  if (lpcbMaxValueLen != nullptr) *lpcbMaxValueLen = static_cast<DWORD>(sqlite3_column_int64(values, 2));
-  sqlite3_reset(keys);
-  sqlite3_reset(values);
-  rc = call.S.Commit();
+  sqlite3_stmt* stmt = call.S.KeyInfo.Take();
+  sqlite3_bind_int64(stmt, 1, call.Key.Id);
+  rc = call.Read(stmt);
   if (rc != ERROR_SUCCESS) return rc;
+  if (lpcSubKeys != nullptr) *lpcSubKeys = static_cast<DWORD>(sqlite3_column_int64(stmt, 0));
+  if (lpcbMaxSubKeyLen != nullptr) *lpcbMaxSubKeyLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 1));
+  if (lpcValues != nullptr) *lpcValues = static_cast<DWORD>(sqlite3_column_int64(stmt, 2));
+  if (lpcbMaxValueNameLen != nullptr) *lpcbMaxValueNameLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 3));
+  if (lpcbMaxValueLen != nullptr) *lpcbMaxValueLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 4));
   ClearClass(lpClass, lpcchClass);
   if (lpcbMaxClassLen != nullptr) *lpcbMaxClassLen = 0;
   if (lpcbSecurityDescriptor != nullptr) *lpcbSecurityDescriptor = kSecurityDescriptorSize;
@@ -241,15 +251,14 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
   Call call;
   LONG rc = call.Enter(hKey);
   if (rc == ERROR_SUCCESS && (call.Key.Access & KEY_ENUMERATE_SUB_KEYS) == 0) rc = ERROR_ACCESS_DENIED;
-  if (rc == ERROR_SUCCESS) rc = call.Alive(call.Key.Id);
   if (rc != ERROR_SUCCESS) return rc;
   sqlite3_stmt* stmt = call.S.SubkeyAt.Take();
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
   sqlite3_bind_int64(stmt, 2, dwIndex);
-  const int step = sqlite3_step(stmt);
-  if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
-  if (step != SQLITE_ROW) return Store::Code(step);
-  const std::string_view name = ColumnBytes(stmt, 0);
+  rc = call.Read(stmt);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) return ERROR_NO_MORE_ITEMS;
+  const std::string_view name = ColumnBytes(stmt, 1);
   if (name.size() + 1 > *lpcchName) return ERROR_MORE_DATA;
   std::memcpy(lpName, name.data(), name.size());
   lpName[name.size()] = 0;
@@ -266,17 +275,16 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
   Call call;
   LONG rc = call.Enter(hKey);
   if (rc == ERROR_SUCCESS && (call.Key.Access & KEY_QUERY_VALUE) == 0) rc = ERROR_ACCESS_DENIED;
-  if (rc == ERROR_SUCCESS) rc = call.Alive(call.Key.Id);
   if (rc != ERROR_SUCCESS) return rc;
   sqlite3_stmt* stmt = call.S.ValueAt.Take();
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
   sqlite3_bind_int64(stmt, 2, dwIndex);
-  const int step = sqlite3_step(stmt);
-  if (step == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
-  if (step != SQLITE_ROW) return Store::Code(step);
-  const std::string_view name = ColumnBytes(stmt, 0);
-  const DWORD type = static_cast<DWORD>(sqlite3_column_int64(stmt, 1));
-  const std::string_view data = ColumnBytes(stmt, 2);
+  rc = call.Read(stmt);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) return ERROR_NO_MORE_ITEMS;
+  const std::string_view name = ColumnBytes(stmt, 1);
+  const DWORD type = static_cast<DWORD>(sqlite3_column_int64(stmt, 2));
+  const std::string_view data = ColumnBytes(stmt, 3);
   if (name.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
   if (lpData != nullptr && data.size() > *lpcbData) {
     *lpcbData = static_cast<DWORD>(data.size());
@@ -298,16 +306,15 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType,
   Call call;
   rc = call.Enter(hKey);
   if (rc == ERROR_SUCCESS && (call.Key.Access & KEY_QUERY_VALUE) == 0) rc = ERROR_ACCESS_DENIED;
-  if (rc == ERROR_SUCCESS) rc = call.Alive(call.Key.Id);
   if (rc != ERROR_SUCCESS) return rc;
   sqlite3_stmt* stmt = call.S.FindValue.Take();
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
   BindBytes(stmt, 2, platform::registry::Fold(ValueName(lpValueName)));
-  const int step = sqlite3_step(stmt);
-  if (step == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-  if (step != SQLITE_ROW) return Store::Code(step);
-  const DWORD type = static_cast<DWORD>(sqlite3_column_int64(stmt, 0));
-  const std::string_view data = ColumnBytes(stmt, 1);
+  rc = call.Read(stmt);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) return ERROR_FILE_NOT_FOUND;
+  const DWORD type = static_cast<DWORD>(sqlite3_column_int64(stmt, 1));
+  const std::string_view data = ColumnBytes(stmt, 2);
   if (lpData != nullptr && data.size() > *lpcbData) {
     *lpcbData = static_cast<DWORD>(data.size());
     return ERROR_MORE_DATA;

@@ -109,7 +109,7 @@ void Store::Disconnect() {
 }
 
 std::array<Statement*, 18> Store::All() {
-  return {&KeyAlive,    &FindKey,     &InsertKey,    &DeleteKey,  &KeyInfo, &ValueInfo,      &SubkeyAt,
+  return {&KeyAlive,    &FindKey,     &FindSubkey,     &InsertKey,    &DeleteKey,  &KeyInfo,      &SubkeyAt,
           &ValueAt,     &FindValue,   &UpdateValue,  &InsertValue, &DeleteValue, &DeleteValues, &HasSubkeys,
           &Begin,       &BeginImmediate, &CommitTx, &RollbackTx};
 }
@@ -153,14 +153,26 @@ LONG Store::PrepareAll() {
   const std::pair<Statement*, const char*> all[] = {
       {&KeyAlive, "SELECT 1 FROM keys WHERE id = ?1"},
       {&FindKey, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2"},
+      // The reads of one call are single statements that also say whether
+      // the key itself still exists (no row when it is gone): one snapshot
+      // per call, and no second look for ERROR_KEY_DELETED.
+      {&FindSubkey,
+       "SELECT k.id, c.id FROM keys k LEFT JOIN keys c ON c.parent = k.id AND c.folded = ?2 WHERE k.id = ?1"},
       {&InsertKey, "INSERT INTO keys(parent, name, folded) VALUES (?1, ?2, ?3)"},
       {&DeleteKey, "DELETE FROM keys WHERE id = ?1"},
-      {&KeyInfo, "SELECT count(*), coalesce(max(length(name)), 0) FROM keys WHERE parent = ?1"},
-      {&ValueInfo,
-       "SELECT count(*), coalesce(max(length(name)), 0), coalesce(max(length(data)), 0) FROM vals WHERE key = ?1"},
-      {&SubkeyAt, "SELECT name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2"},
-      {&ValueAt, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2"},
-      {&FindValue, "SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2"},
+      {&KeyInfo,
+       "SELECT s.n, s.m, v.n, v.m, v.d FROM keys k,"
+       " (SELECT count(*) n, coalesce(max(length(name)), 0) m FROM keys WHERE parent = ?1) s,"
+       " (SELECT count(*) n, coalesce(max(length(name)), 0) m, coalesce(max(length(data)), 0) d"
+       " FROM vals WHERE key = ?1) v WHERE k.id = ?1"},
+      {&SubkeyAt,
+       "SELECT k.id, c.name FROM keys k LEFT JOIN"
+       " (SELECT name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2) c ON 1 WHERE k.id = ?1"},
+      {&ValueAt,
+       "SELECT k.id, v.name, v.type, v.data FROM keys k LEFT JOIN"
+       " (SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2) v ON 1 WHERE k.id = ?1"},
+      {&FindValue,
+       "SELECT k.id, v.type, v.data FROM keys k LEFT JOIN vals v ON v.key = k.id AND v.folded = ?2 WHERE k.id = ?1"},
       {&UpdateValue, "UPDATE vals SET type = ?1, data = ?2 WHERE key = ?3 AND folded = ?4"},
       {&InsertValue, "INSERT INTO vals(key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5)"},
       {&DeleteValue, "DELETE FROM vals WHERE key = ?1 AND folded = ?2"},

@@ -81,13 +81,13 @@ class Store {
 
   Statement KeyAlive;       // (id)
   Statement FindKey;        // (parent, folded) -> id
+  Statement FindSubkey;     // (id, folded) -> id, subkey id or null
   Statement InsertKey;      // (parent, name, folded)
   Statement DeleteKey;      // (id)
-  Statement KeyInfo;        // (parent) -> count, longest name
-  Statement ValueInfo;      // (key) -> count, longest name, largest data
-  Statement SubkeyAt;       // (parent, offset) -> name
-  Statement ValueAt;        // (key, offset) -> name, type, data
-  Statement FindValue;      // (key, folded) -> type, data
+  Statement KeyInfo;        // (id) -> subkeys, longest subkey, values, longest name, largest data
+  Statement SubkeyAt;       // (id, offset) -> id, name or null
+  Statement ValueAt;        // (id, offset) -> id, name or null, type, data
+  Statement FindValue;      // (id, folded) -> id, type or null, data
   Statement UpdateValue;    // (type, data, key, folded)
   Statement InsertValue;    // (key, name, folded, type, data)
   Statement DeleteValue;    // (key, folded)
