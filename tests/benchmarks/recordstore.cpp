@@ -1,0 +1,83 @@
+// The record store at the history's settings (cache mode 1, buffer 0,
+// 512-byte clusters, levels 0): 10,000 records of 85 to 600 bytes written as
+// the history writes them, field by field, then each opened, read and closed.
+
+#include "XFileSystem/XFSWrapper.h"
+
+#include "support/TestMachine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRecords = 10000;
+
+size_t RecordSize(int i) { return 85 + static_cast<size_t>(i * 7919) % 516; }
+
+// The pieces of one history record: two words, the kind, 24 flags, 9 numbers
+// and the rest as four texts, each a count and its bytes.
+void WriteRecord(XFSWrapper& store, const std::string& data) {
+  size_t at = 0;
+  auto piece = [&](size_t n) {
+    store.WriteRecord(data.data() + at, static_cast<int>(n));
+    at += n;
+  };
+  piece(4);
+  piece(4);
+  for (int i = 0; i < 25; ++i) piece(1);
+  for (int i = 0; i < 9; ++i) piece(4);
+  const size_t texts = data.size() - at - 16;
+  for (int t = 0; t < 4; ++t) {
+    piece(4);
+    if (t < 3) piece(texts / 4);
+    else piece(texts - 3 * (texts / 4));
+  }
+}
+
+void Fill(const std::string& folder) {
+  XFSWrapper store(folder, 1, 0, 512, 0);
+  std::string data(600, 'x');
+  for (int i = 0; i < kRecords; ++i) {
+    store.CreateRecord(store.NewRecordID(), 0, true);
+    WriteRecord(store, data.substr(0, RecordSize(i)));
+    store.CloseRecord();
+  }
+}
+
+void BM_Write10000Records(benchmark::State& state) {
+  velmora::test::TestMachine machine;
+  const std::filesystem::path folder = machine.Program / "history";
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    state.ResumeTiming();
+    Fill(machine.ProgramWinPath() + "history");
+  }
+}
+BENCHMARK(BM_Write10000Records)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_OpenReadClose10000Records(benchmark::State& state) {
+  velmora::test::TestMachine machine;
+  std::filesystem::create_directories(machine.Program / "history");
+  const std::string folder = machine.ProgramWinPath() + "history";
+  Fill(folder);
+  XFSWrapper store(folder, 1, 0, 512, 0);
+  std::vector<char> buffer(600);
+  for (auto _ : state) {
+    size_t total = 0;
+    for (int id = 1; id <= kRecords; ++id) {
+      store.OpenRecord(id);
+      for (int n; (n = store.ReadRecord(buffer.data(), 4)) > 0;) total += static_cast<size_t>(n);
+      store.CloseRecord();
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_OpenReadClose10000Records)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

@@ -1,0 +1,268 @@
+#include "XFileSystem/XFSWrapper.h"
+
+#include "StoreTesting.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace velmora::test;
+
+class RecordStore : public ::testing::Test {
+ protected:
+  StoreFolder Store;
+};
+
+// Writes one record as the history does, field by field.
+void WriteInPieces(XFSWrapper& store, const std::string& data) {
+  size_t at = 0;
+  while (at < data.size()) {
+    const size_t piece = at < 8 ? 4 : at < 33 ? 1 : 4;
+    const int n = static_cast<int>(std::min(piece, data.size() - at));
+    store.WriteRecord(data.data() + at, n);
+    at += n;
+  }
+}
+
+std::string ReadWhole(XFSWrapper& store, int id) {
+  if (!store.OpenRecord(id)) return "<none>";
+  std::string back;
+  char buffer[97];
+  for (int n; (n = store.ReadRecord(buffer, sizeof buffer)) > 0;) back.append(buffer, n);
+  store.CloseRecord();
+  return back;
+}
+
+TEST_F(RecordStore, TheFirstRecordOfAnEmptyStore) {
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  EXPECT_TRUE(store.CreateRecord(1, 0, true));
+  EXPECT_EQ(Store.File("xidbata"), Words({0, 1, -1, 1}));
+  EXPECT_EQ(Store.File("fs"), Header(0, 0, -1, -1, 0) + std::string(512, '\0'));
+  EXPECT_TRUE(store.CloseRecord());
+  EXPECT_EQ(store.RecordCount(), 1);
+  EXPECT_EQ(store.NewRecordID(), 2);
+}
+
+// Every file of a small store, byte for byte, after records were written,
+// deleted and their ids and clusters taken again.
+TEST_F(RecordStore, StoreFilesByteForByte) {
+  const std::string first = Pattern(85, 1), second = Pattern(600, 2);
+  {
+    XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+    ASSERT_TRUE(store.CreateRecord(store.NewRecordID(), 0, true));
+    WriteInPieces(store, first);
+    store.CloseRecord();
+    ASSERT_TRUE(store.CreateRecord(store.NewRecordID(), 0, true));
+    store.WriteRecord(second.data(), 600);
+    store.CloseRecord();
+
+    ASSERT_TRUE(store.OpenRecord(1));
+    EXPECT_TRUE(store.DeleteRecord());
+    EXPECT_EQ(store.NewRecordID(), 1);
+    ASSERT_TRUE(store.CreateRecord(1, 0, true));
+    store.WriteRecord("0123456789", 10);
+    store.CloseRecord();
+
+    ASSERT_TRUE(store.OpenRecord(2));
+    store.DeleteRecord();
+    ASSERT_TRUE(store.CreateRecord(store.NewRecordID(), 0, true));
+    store.WriteRecord("abcde", 5);
+    store.CloseRecord();
+    EXPECT_EQ(store.RecordCount(), 2);
+    EXPECT_EQ(store.NewRecordID(), 3);
+  }
+  // Taken clusters keep their old bytes past the new Used; a freed chain's
+  // second cluster waits on the stack.
+  const std::string fs = Header(10, 0, -1, -1, 10) + "0123456789" + first.substr(10) +
+                         std::string(512 - 85, '\0') +                        //
+                         Header(5, 0, -1, -1, 5) + "abcde" + second.substr(5, 507) +  //
+                         Header(88, 0, 532, -1, 0) + second.substr(512) + std::string(512 - 88, '\0');
+  EXPECT_EQ(Store.File("fsclsize"), Le32(512) + std::string(1, '\0'));
+  EXPECT_EQ(Store.File("fs"), fs);
+  EXPECT_EQ(Store.File("fsinf0"), Words({4, 1064}));
+  EXPECT_EQ(Store.File("xidbata"), Words({0, 1, -1, 1, 532, 2, -1, 1}));
+  EXPECT_EQ(Store.File("xidrbata"), Words({0, 2}));
+  EXPECT_EQ(Store.File("xtdata"), "");
+
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  EXPECT_EQ(ReadWhole(store, 1), "0123456789");
+  EXPECT_EQ(ReadWhole(store, 2), "abcde");
+}
+
+TEST_F(RecordStore, RecordsReadBackAsWritten) {
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  const size_t sizes[] = {0, 1, 85, 511, 512, 513, 1024, 1500};
+  for (size_t size : sizes) {
+    const int id = store.NewRecordID();
+    ASSERT_TRUE(store.CreateRecord(id, 0, true));
+    WriteInPieces(store, Pattern(size, static_cast<unsigned>(size)));
+    store.CloseRecord();
+  }
+  for (size_t i = 0; i < std::size(sizes); ++i)
+    EXPECT_EQ(ReadWhole(store, static_cast<int>(i) + 1), Pattern(sizes[i], static_cast<unsigned>(sizes[i])))
+        << sizes[i];
+}
+
+TEST_F(RecordStore, ReadingMoreThanRemainsLeavesTheBufferAlone) {
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  store.CreateRecord(1, 0, true);
+  store.WriteRecord("abc", 3);
+  store.CloseRecord();
+  ASSERT_TRUE(store.OpenRecord(1));
+  char buffer[8] = {'#', '#', '#', '#', '#', '#', '#', '#'};
+  EXPECT_EQ(store.ReadRecord(buffer, 8), 3);
+  EXPECT_EQ(std::string(buffer, 8), "abc#####");
+  EXPECT_EQ(store.ReadRecord(buffer, 8), 0);
+  EXPECT_EQ(store.ReadRecord(buffer, -1), 0);
+  store.CloseRecord();
+}
+
+TEST_F(RecordStore, AnExistingIdWithTheFlagSetChangesNothing) {
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  store.CreateRecord(1, 0, true);
+  store.WriteRecord("keep", 4);
+  store.CloseRecord();
+  const std::string before = Store.File("fs") + Store.File("xidbata") + Store.File("xidrbata") + Store.File("fsinf0");
+  EXPECT_FALSE(store.CreateRecord(1, 0, true));
+  EXPECT_EQ(store.State, 0);
+  store.CloseRecord();
+  EXPECT_EQ(Store.File("fs") + Store.File("xidbata") + Store.File("xidrbata") + Store.File("fsinf0"), before);
+  EXPECT_EQ(ReadWhole(store, 1), "keep");
+}
+
+TEST_F(RecordStore, AnExistingIdWithoutTheFlagIsReplaced) {
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  store.CreateRecord(1, 0, true);
+  store.WriteRecord("old record", 10);
+  store.CloseRecord();
+  EXPECT_TRUE(store.CreateRecord(1, 0, false));
+  store.WriteRecord("new", 3);
+  store.CloseRecord();
+  EXPECT_EQ(ReadWhole(store, 1), "new");
+  EXPECT_EQ(store.RecordCount(), 1);
+  EXPECT_EQ(store.NewRecordID(), 2);
+}
+
+TEST_F(RecordStore, OpeningAndClosingEdges) {
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  EXPECT_TRUE(store.CloseRecord());
+  EXPECT_FALSE(store.OpenRecord(0));
+  EXPECT_FALSE(store.OpenRecord(1));
+  store.CreateRecord(1, 0, true);
+  store.CloseRecord();
+  EXPECT_FALSE(store.OpenRecord(2));
+  EXPECT_FALSE(store.OpenRecord(-1));
+  ASSERT_TRUE(store.OpenRecord(1));
+  EXPECT_EQ(ThrownCode([&] { store.OpenRecord(1); }), 3003);
+  EXPECT_EQ(store.State, 0);
+  EXPECT_EQ(ThrownCode([&] { store.CreateRecord(1, 0, true); }), 3003);
+  store.CloseRecord();
+  EXPECT_EQ(ThrownCode([&] { store.DeleteRecord(); }), 3005);
+  ASSERT_TRUE(store.OpenRecord(1));
+  EXPECT_TRUE(store.DeleteRecord());
+  EXPECT_EQ(store.State, 3);
+  EXPECT_FALSE(store.OpenRecord(1));
+  EXPECT_EQ(store.RecordCount(), 1);
+  EXPECT_EQ(store.NewRecordID(), 1);
+}
+
+TEST_F(RecordStore, MountFailuresPassThrough) {
+  std::filesystem::remove_all(Store.Host());
+  EXPECT_EQ(ThrownCode([&] { XFSWrapper store(Store.Win(), 1, 0, 512, 0); }), 16);
+}
+
+TEST_F(RecordStore, WorksWithoutALockFile) {
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  EXPECT_FALSE(store.Lock(1));
+  EXPECT_TRUE(store.CreateRecord(1, 0, true));
+  EXPECT_FALSE(store.Locked);
+  store.CloseRecord();
+  EXPECT_FALSE(std::filesystem::exists(Store.LockFile()));
+}
+
+TEST_F(RecordStore, LockUnlockAndLockAgain) {
+  WriteHostFile(Store.LockFile(), "");
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  XFSWrapper other(Store.Win(), 1, 0, 512, 0);
+  EXPECT_TRUE(store.Lock(1));
+  EXPECT_TRUE(store.Lock(1));
+  EXPECT_FALSE(other.Lock(0));
+  EXPECT_TRUE(store.Unlock());
+  EXPECT_TRUE(store.Unlock());
+  EXPECT_TRUE(store.Lock(0));
+  EXPECT_TRUE(store.Locked);
+  EXPECT_FALSE(other.Lock(0));
+  EXPECT_TRUE(store.CloseRecord());
+  EXPECT_TRUE(other.Lock(0));
+}
+
+TEST_F(RecordStore, ARecordHoldsTheLockUntilItIsClosed) {
+  WriteHostFile(Store.LockFile(), "");
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  ControlAccess probe(Store.Machine.ProgramWinPath() + "historylock", 0);
+  store.CreateRecord(1, 0, true);
+  store.CloseRecord();
+  ASSERT_TRUE(store.OpenRecord(1));
+  EXPECT_FALSE(probe.Lock(0));
+  store.CloseRecord();
+  EXPECT_TRUE(probe.Lock(0));
+  probe.Unlock();
+  EXPECT_FALSE(store.OpenRecord(5));
+  EXPECT_TRUE(probe.Lock(0));
+}
+
+// Another process holds the lock file's first 4 bytes: creating and opening
+// a record wait until it lets go.
+TEST_F(RecordStore, CreateAndOpenWaitForAnotherProcessesLock) {
+  WriteHostFile(Store.LockFile(), "");
+  const std::string lockPath = Store.Machine.ProgramWinPath() + "historylock";
+  const std::filesystem::path released = Store.Machine.Root / "released";
+  {
+    XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+    store.CreateRecord(1, 0, true);
+    store.WriteRecord("abc", 3);
+    store.CloseRecord();
+  }
+  for (int round = 0; round < 2; ++round) {
+    std::filesystem::remove(released);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      ControlAccess holder(lockPath, 0);
+      if (!holder.Lock(1)) _exit(1);
+      if (write(ready[1], "L", 1) != 1) _exit(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      WriteHostFile(released, "");
+      holder.Unlock();
+      _exit(0);
+    }
+    close(ready[1]);
+    char signal = 0;
+    ASSERT_EQ(read(ready[0], &signal, 1), 1);
+    close(ready[0]);
+    XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+    if (round == 0) {
+      ASSERT_TRUE(store.OpenRecord(1));
+    } else {
+      ASSERT_FALSE(store.CreateRecord(1, 0, true));
+    }
+    EXPECT_TRUE(std::filesystem::exists(released)) << "returned while the other process held the lock";
+    EXPECT_EQ(store.Locked, round == 0) << "an existing record found by CreateRecord gives up the lock";
+    store.CloseRecord();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// Mounts stores built from mutated files and runs the record operations on
+// them: every operation must end normally or in one of the store's integer
+// codes, never in a crash, another exception or an endless loop, and a read
+// must never deliver more than it was asked for or touch the buffer beyond
+// what it delivered. CI runs a short fixed-seed pass; VELMORA_STOREFUZZ_SECONDS
+// and VELMORA_STOREFUZZ_SEED make a longer or another run.
+
+#include "XFileSystem/XFSWrapper.h"
+
+#include "support/TestMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace {
+
+using velmora::test::ReadHostFile;
+using velmora::test::TestMachine;
+using velmora::test::WriteHostFile;
+
+const char* const kFiles[] = {"fsclsize", "fs", "fsinf0", "fsinf1", "fsinf2", "xidbata", "xidrbata", "xtdata"};
+
+uint64_t EnvNumber(const char* name, uint64_t fallback) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != 0 ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+class Fuzzer {
+ public:
+  Fuzzer(uint64_t seed) : Random(seed) {
+    Folder = Machine.Program / "history";
+    Win = Machine.ProgramWinPath() + "history";
+  }
+
+  // One round: a valid store of random geometry and content, its files
+  // mutated, then mounted and worked on.
+  void Round() {
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder);
+    const int base = std::array<int, 4>{8, 16, 64, 512}[Pick(4)];
+    const uint8_t levels = static_cast<uint8_t>(Pick(3));
+    try {
+      XFSWrapper store(Win, static_cast<uint8_t>(Pick(5)), 64, base, levels);
+      Work(store, 1 + Pick(12));
+    } catch (int) {
+      ++Failures;
+    }
+    Mutate();
+    try {
+      XFSWrapper store(Win, static_cast<uint8_t>(Pick(5)), 64, Pick(4) == 0 ? base : -1, levels);
+      Work(store, 1 + Pick(20));
+    } catch (int) {
+      ++Failures;
+    }
+    ++Rounds;
+  }
+
+  uint64_t Rounds = 0, Operations = 0, Failures = 0;
+
+ private:
+  uint32_t Pick(uint32_t n) { return static_cast<uint32_t>(Random() % n); }
+
+  std::string Data(size_t n) {
+    std::string bytes(n, '\0');
+    for (char& b : bytes) b = static_cast<char>(Random());
+    return bytes;
+  }
+
+  void Mutate() {
+    const int edits = 1 + static_cast<int>(Pick(6));
+    for (int e = 0; e < edits; ++e) {
+      const char* name = kFiles[Pick(std::size(kFiles))];
+      const std::filesystem::path path = Folder / name;
+      if (!std::filesystem::exists(path)) continue;
+      std::string bytes = ReadHostFile(path);
+      switch (Pick(5)) {
+        case 0:  // a flipped byte
+          if (!bytes.empty()) bytes[Pick(static_cast<uint32_t>(bytes.size()))] ^= static_cast<char>(1 + Pick(255));
+          break;
+        case 1: {  // a word set to a telling value
+          static const int32_t values[] = {0, -1, -2, 1, 4, 16, 20, 511, 512, 513, 532, 0x7FFFFFFF,
+                                           static_cast<int32_t>(0x80000000), 0x40000000, 1064};
+          if (bytes.size() >= 4) {
+            const size_t at = Pick(static_cast<uint32_t>(bytes.size() - 3)) & ~size_t{Pick(2) ? 3u : 0u};
+            const int32_t v = values[Pick(std::size(values))];
+            std::memcpy(&bytes[at], &v, 4);
+          }
+          break;
+        }
+        case 2:  // cut short
+          bytes.resize(bytes.empty() ? 0 : Pick(static_cast<uint32_t>(bytes.size())));
+          break;
+        case 3:  // grown
+          bytes += Data(1 + Pick(40));
+          break;
+        default:  // replaced by noise
+          bytes = Data(Pick(64));
+          break;
+      }
+      WriteHostFile(path, bytes);
+    }
+  }
+
+  void Work(XFSWrapper& store, uint32_t steps) {
+    for (uint32_t s = 0; s < steps; ++s) {
+      ++Operations;
+      try {
+        Step(store);
+      } catch (int) {
+        ++Failures;
+        store.CloseRecord();
+      }
+    }
+  }
+
+  void Step(XFSWrapper& store) {
+    const int id = static_cast<int>(Pick(store.RecordCount() + 3));
+    switch (Pick(4)) {
+      case 0: {
+        if (!store.CreateRecord(store.NewRecordID(), static_cast<int>(Pick(3000)), true)) {
+          store.CloseRecord();
+          break;
+        }
+        const uint32_t pieces = 1 + Pick(6);
+        for (uint32_t p = 0; p < pieces; ++p) {
+          const std::string data = Data(Pick(700));
+          store.WriteRecord(data.data(), static_cast<int>(data.size()));
+        }
+        store.CloseRecord();
+        break;
+      }
+      case 1:
+        if (store.CreateRecord(id, 0, false)) {
+          const std::string data = Data(Pick(100));
+          store.WriteRecord(data.data(), static_cast<int>(data.size()));
+        }
+        store.CloseRecord();
+        break;
+      case 2:
+        if (store.OpenRecord(id)) store.DeleteRecord();
+        break;
+      default:
+        if (store.OpenRecord(id)) ReadAll(store);
+        store.CloseRecord();
+        break;
+    }
+  }
+
+  void ReadAll(XFSWrapper& store) {
+    constexpr size_t kGuard = 16;
+    std::vector<char> buffer;
+    for (int round = 0; round < 64; ++round) {
+      const int asked = static_cast<int>(1 + Pick(900));
+      buffer.assign(static_cast<size_t>(asked) + kGuard, '\x5A');
+      const int got = store.ReadRecord(buffer.data(), asked);
+      ASSERT_GE(got, 0);
+      ASSERT_LE(got, asked);
+      for (size_t i = static_cast<size_t>(got); i < buffer.size(); ++i)
+        ASSERT_EQ(buffer[i], '\x5A') << "a read touched bytes it did not deliver";
+      if (got == 0) return;
+    }
+  }
+
+  TestMachine Machine;
+  std::filesystem::path Folder;
+  std::string Win;
+  std::mt19937_64 Random;
+};
+
+TEST(StoreFuzz, MutatedStoresFailOnlyInTheirOwnWay) {
+  const uint64_t seed = EnvNumber("VELMORA_STOREFUZZ_SEED", 20240521);
+  const uint64_t seconds = EnvNumber("VELMORA_STOREFUZZ_SECONDS", 0);
+  Fuzzer fuzzer(seed);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  // The fixed pass: a set number of rounds, the same every run.
+  const uint64_t rounds = seconds == 0 ? 250 : UINT64_MAX;
+  while (fuzzer.Rounds < rounds && (seconds == 0 || std::chrono::steady_clock::now() < until)) {
+    fuzzer.Round();
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  std::printf("store fuzz: seed %llu, %llu rounds, %llu operations, %llu store failures\n",
+              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(fuzzer.Rounds),
+              static_cast<unsigned long long>(fuzzer.Operations),
+              static_cast<unsigned long long>(fuzzer.Failures));
+}
+
+}  // namespace
