@@ -1,13 +1,21 @@
-// The tweak catalog: one reader and one writer for each registry setting.
-// They keep no state; every failure ends inside the operation (a reader then
-// gives false, VALUE_NOT_SET or leaves its text as its setting says).
+// The tweak catalog: one reader and one writer for each registry setting,
+// on the history of snapshots kept in the store folder it is made on.
+// The readers and writers keep no state; every failure ends inside the
+// operation (a reader then gives false, VALUE_NOT_SET or leaves its text as
+// its setting says).
 #pragma once
 
+#include "GHistory.h"
 #include "OptimizationData.h"
 
-class GOptimizations {
+#include <string>
+
+class GOptimizations : public GHistory {
  public:
-  GOptimizations() = default;
+  // path: the history's store folder, which must exist.
+  explicit GOptimizations(const std::string& path) : GHistory(path, 512) {}
+
+  GHistory& GetHistory() { return *this; }
 
   // A DWORD that exists only while the flag is on.
   bool ReadClassicShell();

@@ -2,6 +2,7 @@
 // values, silent writers, the user account and bytes of any kind.
 #include "RegistryProbe.h"
 #include "SettingsTable.h"
+#include "support/HistoryTesting.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using velmora::test::TestMachine;
 
 TEST(SettingsContractTest, EmptyRegistryReadsEveryFailureValueAndCreatesEveryKey) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (const AnySetting& s : AllSettings()) EXPECT_FALSE(probe::KeyExists(s.Root, s.Key)) << s.Name;
   for (const AnySetting& s : AllSettings()) EXPECT_EQ(s.Read(g), s.FailureOutcome) << s.Name;
   for (const AnySetting& s : AllSettings()) EXPECT_TRUE(probe::KeyExists(s.Root, s.Key)) << s.Name;
@@ -27,7 +28,7 @@ TEST(SettingsContractTest, EmptyRegistryReadsEveryFailureValueAndCreatesEveryKey
 
 TEST(SettingsContractTest, WritersThatFindNothingToRemoveStaySilentAndTheNextOneRuns) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   const StringXP<char> none;
   EXPECT_NO_THROW({
     g.WriteClassicShell(0);
@@ -52,7 +53,7 @@ void ExpectKeyFailureEntry(const std::string& entry) {
 
 TEST(SettingsContractTest, UserAccountReadsMachineSettingsAsOffWithOneLogEntryEach) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   std::vector<std::string> onOutcomes;
   for (const AnySetting& s : AllSettings()) {
     s.WriteOn(g);
@@ -80,7 +81,7 @@ TEST(SettingsContractTest, UserAccountReadsMachineSettingsAsOffWithOneLogEntryEa
 TEST(SettingsContractTest, UserAccountWritesOnlyTheCurrentUsersSettings) {
   TestMachine machine;
   machine.SetAccount("user");
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (const AnySetting& s : AllSettings()) {
     SCOPED_TRACE(s.Name);
     const size_t before = machine.ErrorLogEntries().size();
@@ -135,7 +136,7 @@ TEST(SettingsContractTest, NoBytesOfAnyTypeUpsetAReader) {
   const DWORD types[] = {REG_NONE,      REG_SZ,        REG_EXPAND_SZ, REG_BINARY,   REG_DWORD,
                          REG_DWORD_BIG_ENDIAN, REG_LINK, REG_MULTI_SZ, REG_RESOURCE_LIST, 9, 10, REG_QWORD, 0xFFFFFFFF};
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (const std::string& bytes : payloads) {
     for (const DWORD type : types) {
       SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(bytes.size()) + " bytes");

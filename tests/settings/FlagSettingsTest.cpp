@@ -1,6 +1,7 @@
 // The flag settings kept as a DWORD (removed when off, or 1 and 0) and as text.
 #include "RegistryProbe.h"
 #include "SettingsTable.h"
+#include "support/HistoryTesting.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ const DwordFlagCase kDwordFlagCases[] = {
 
 TEST(RemovedWhenOffFlagTest, ReadsTheNumberAndWritesBackTheCanonicalForm) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (const FlagRow& row : settings_test::kRemovedWhenOffRows) {
     const bool tcp = std::string(row.Name) == "Tcp1323Opts";
     for (const DwordFlagCase& c : kDwordFlagCases) {
@@ -66,7 +67,7 @@ TEST(RemovedWhenOffFlagTest, MissingKeyIsCreatedAndOffLeavesItEmpty) {
   for (const FlagRow& row : settings_test::kRemovedWhenOffRows) {
     SCOPED_TRACE(row.Name);
     TestMachine machine;
-    GOptimizations g;
+    GOptimizations g(velmora::test::HistoryFolder(machine));
     EXPECT_FALSE((g.*row.Read)());
     EXPECT_TRUE(probe::KeyExists(row.Root, row.Key));
     row.Write(g, false);
@@ -78,7 +79,7 @@ TEST(RemovedWhenOffFlagTest, MissingKeyIsCreatedAndOffLeavesItEmpty) {
 
 TEST(RemovedWhenOffFlagTest, RemovingOneValueLeavesItsNeighbourInTheKey) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   g.WriteClassicShell(1);
   g.WriteNoInstrumentation(1);
   g.WriteClassicShell(0);
@@ -106,7 +107,7 @@ const DwordFlagCase kOneOrZeroCases[] = {
 
 TEST(OneOrZeroFlagTest, ReadsTheNumberAndAlwaysWritesOneOrZero) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (const FlagRow& row : settings_test::kOneOrZeroRows) {
     for (const DwordFlagCase& c : kOneOrZeroCases) {
       SCOPED_TRACE(std::string(row.Name) + ", " + c.Label);
@@ -124,7 +125,7 @@ TEST(OneOrZeroFlagTest, MissingKeyIsCreatedAndOffWritesAZero) {
   for (const FlagRow& row : settings_test::kOneOrZeroRows) {
     SCOPED_TRACE(row.Name);
     TestMachine machine;
-    GOptimizations g;
+    GOptimizations g(velmora::test::HistoryFolder(machine));
     EXPECT_FALSE((g.*row.Read)());
     EXPECT_TRUE(probe::KeyExists(row.Root, row.Key));
     row.Write(g, false);
@@ -139,7 +140,7 @@ TEST(OneOrZeroFlagTest, DisablePagingExecutiveWinsOverKernelResidentWrittenBefor
   };
   const Case cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.KernelResident) + std::to_string(c.DisablePagingExecutive));
     g.WriteKernelResident(c.KernelResident);
@@ -153,7 +154,7 @@ TEST(OneOrZeroFlagTest, DisablePagingExecutiveWinsOverKernelResidentWrittenBefor
 
 TEST(DwordFlagTest, ValueNamedInOtherLetterCaseIsReadAndRewritten) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   const std::vector<FlagRow> rows[] = {settings_test::kRemovedWhenOffRows, settings_test::kOneOrZeroRows};
   for (const auto& table : rows) {
     for (const FlagRow& row : table) {
@@ -217,7 +218,7 @@ const TextFlagCase kTextFlagCases[] = {
 
 TEST(TextFlagTest, ReadsTheTextAndWritesBackTheOnOrOffText) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   ASSERT_EQ(settings_test::kTextFlagRows.size(), std::size(kTextFlagRules));
   for (size_t i = 0; i < settings_test::kTextFlagRows.size(); ++i) {
     const FlagRow& row = settings_test::kTextFlagRows[i];
@@ -240,12 +241,12 @@ TEST(TextFlagTest, MissingKeyIsCreatedAndAlwaysUnloadDLLOffLeavesItEmpty) {
   for (const FlagRow& row : settings_test::kTextFlagRows) {
     SCOPED_TRACE(row.Name);
     TestMachine machine;
-    GOptimizations g;
+    GOptimizations g(velmora::test::HistoryFolder(machine));
     EXPECT_FALSE((g.*row.Read)());
     EXPECT_TRUE(probe::KeyExists(row.Root, row.Key));
   }
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   const FlagRow& unload = settings_test::kTextFlagRows.back();
   unload.Write(g, false);
   EXPECT_TRUE(probe::KeyExists(unload.Root, unload.Key));
@@ -255,7 +256,7 @@ TEST(TextFlagTest, MissingKeyIsCreatedAndAlwaysUnloadDLLOffLeavesItEmpty) {
 
 TEST(TextFlagTest, ValueNamedInOtherLetterCaseIsFound) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   probe::Plant(HKEY_CURRENT_USER, "Control Panel\\Desktop\\WindowMetrics", "minanimate", REG_SZ, "1");
   probe::Plant(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\WOW", "DEFAULTSEPARATEVDM", REG_SZ, "Yes");
   EXPECT_TRUE(g.ReadMinAnimate());

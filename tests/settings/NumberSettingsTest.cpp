@@ -1,6 +1,7 @@
 // The number settings: DWORDs removed when not set, and decimal texts.
 #include "RegistryProbe.h"
 #include "SettingsTable.h"
+#include "support/HistoryTesting.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ const ReadCase kDwordReadCases[] = {
 
 TEST(DwordNumberTest, ReadsFourBytesAndWritesBackTheSameNumber) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (const NumberRow& row : settings_test::kDwordNumberRows) {
     for (const ReadCase& c : kDwordReadCases) {
       SCOPED_TRACE(std::string(row.Name) + ", " + c.Label);
@@ -54,7 +55,7 @@ TEST(DwordNumberTest, ReadsFourBytesAndWritesBackTheSameNumber) {
 
 TEST(DwordNumberTest, Mtu1500IsStoredAsItsFourBytes) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   g.WriteMTU(1500);
   EXPECT_EQ(probe::Query(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters", "MTU"),
             (Stored{REG_DWORD, std::string("\xDC\x05\0\0", 4)}));
@@ -62,7 +63,7 @@ TEST(DwordNumberTest, Mtu1500IsStoredAsItsFourBytes) {
 
 TEST(DwordNumberTest, ContigFileAllocSizeReachesTheSameKeyAsSYSTEM) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   probe::PlantDword(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "contigfileallocsize", 512);
   DWORD value = 0;
   g.ReadContigFileAllocSize(&value);
@@ -92,7 +93,7 @@ const ReadCase kTextReadCases[] = {
 
 TEST(TextNumberTest, ReadsTheDecimalTextAndWritesBackItsDigits) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (const NumberRow& row : settings_test::kTextNumberRows) {
     const bool menu = std::string(row.Name) == "MenuShowDelay";
     for (const ReadCase& c : kTextReadCases) {
@@ -116,7 +117,7 @@ TEST(TextNumberTest, ReadsTheDecimalTextAndWritesBackItsDigits) {
 TEST(TextNumberTest, NumbersAreWrittenAsBareDigits) {
   const DWORD cases[] = {20000, 0, 1, 4294967294u};
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (DWORD number : cases) {
     g.WriteWaitToKillAppTimeout(number);
     EXPECT_EQ(probe::Query(HKEY_CURRENT_USER, "Control Panel\\Desktop", "WaitToKillAppTimeout"),
@@ -130,7 +131,7 @@ TEST(NumberTest, MissingKeyIsCreatedAndNotSetLeavesItEmpty) {
   for (const NumberRow& row : rows) {
     SCOPED_TRACE(row.Name);
     TestMachine machine;
-    GOptimizations g;
+    GOptimizations g(velmora::test::HistoryFolder(machine));
     DWORD value = 0;
     (g.*row.Read)(&value);
     EXPECT_EQ(value, VALUE_NOT_SET);
@@ -144,7 +145,7 @@ TEST(NumberTest, MissingKeyIsCreatedAndNotSetLeavesItEmpty) {
 
 TEST(NumberTest, ValueNamedInOtherLetterCaseIsFound) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   probe::PlantDword(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters", "mtu", 576);
   probe::Plant(HKEY_CURRENT_USER, "Control Panel\\Desktop", "HUNGAPPTIMEOUT", REG_SZ, "3000");
   DWORD mtu = 0;

@@ -2,6 +2,7 @@
 // status it is computed from.
 #include "RegistryProbe.h"
 #include "SettingsTable.h"
+#include "support/HistoryTesting.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST(SubkeyFlagTest, OnCreatesTheSubkeyWithItsValuesAndOffDeletesIt) {
     const FlagRow& row = settings_test::kSubkeyRows[i];
     SCOPED_TRACE(row.Name);
     TestMachine machine;
-    GOptimizations g;
+    GOptimizations g(velmora::test::HistoryFolder(machine));
     EXPECT_FALSE((g.*row.Read)());
     EXPECT_TRUE(probe::KeyExists(row.Root, row.Key));
     EXPECT_FALSE(Listed(row));
@@ -66,7 +67,7 @@ TEST(SubkeyFlagTest, OnCreatesTheSubkeyWithItsValuesAndOffDeletesIt) {
 
 TEST(SubkeyFlagTest, SubkeyInOtherLetterCaseReadsOffEvenAfterTurningOn) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   const FlagRow& cdfs = settings_test::kSubkeyRows.back();
   probe::CreateKey(cdfs.Root, Below(cdfs, "cdfs"));
   EXPECT_FALSE(g.ReadCdfsCache());
@@ -78,7 +79,7 @@ TEST(SubkeyFlagTest, SubkeyInOtherLetterCaseReadsOffEvenAfterTurningOn) {
 
 TEST(SubkeyFlagTest, SubkeyWithSubkeysOfItsOwnIsNotDeleted) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   const FlagRow& printers = settings_test::kSubkeyRows.front();
   probe::CreateKey(printers.Root, Below(printers, printers.Value) + "\\Inner");
   g.WriteNetworkPrinters(0);
@@ -93,7 +94,7 @@ TEST(IOPageLockLimitTest, AnyValueReadsOnAndIsReplacedByTheLimit) {
       Stored{REG_NONE, std::string(70000, 'x')}};
   TestMachine machine;
   machine.SetMemory(1ull << 30);
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   const char* key = settings_test::kMemoryManagementKey;
   for (const auto& stored : cases) {
     probe::Put(HKEY_LOCAL_MACHINE, key, "IOPageLockLimit", stored);
@@ -122,7 +123,7 @@ TEST(IOPageLockLimitTest, LimitFollowsThePhysicalMemory) {
       {4096 * MB, 0x20000},    {8 * 1024 * MB, 0x20000},    {0, 0x4000},
   };
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Bytes);
     machine.SetMemory(c.Bytes);

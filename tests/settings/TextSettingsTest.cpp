@@ -1,6 +1,7 @@
 // The registered owner and organisation, and the logon notice.
 #include "RegistryProbe.h"
 #include "SettingsTable.h"
+#include "support/HistoryTesting.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ const UserInfoCase kUserInfoCases[] = {
 
 TEST(UserInfoTest, ReadsEachValueOnItsOwnAndWritesBothBack) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (const UserInfoCase& c : kUserInfoCases) {
     SCOPED_TRACE(c.Label);
     probe::Put(HKEY_LOCAL_MACHINE, kUserInfoKey, "RegisteredOwner", c.Owner);
@@ -56,7 +57,7 @@ TEST(UserInfoTest, ReadsEachValueOnItsOwnAndWritesBothBack) {
 
 TEST(UserInfoTest, TextsWithCyrillicLettersAndInnerZerosTravelAsBytes) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   const std::string owner = "Иван Петров";
   g.WriteUserInfo(StringXP<char>(owner), StringXP<char>(std::string("a\0b", 3)));
   EXPECT_EQ(probe::Query(HKEY_LOCAL_MACHINE, kUserInfoKey, "RegisteredOwner"), probe::Sz(owner));
@@ -90,7 +91,7 @@ const NoticeCase kNoticeCases[] = {
 
 TEST(LegalNoticeTest, OnOnlyWhenBothValuesAreReadAndOffRemovesThemInOrder) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   for (const NoticeCase& c : kNoticeCases) {
     SCOPED_TRACE(c.Label);
     probe::Put(HKEY_LOCAL_MACHINE, kWinlogonKey, "LegalNoticeCaption", c.Caption);
@@ -109,7 +110,7 @@ TEST(LegalNoticeTest, OnOnlyWhenBothValuesAreReadAndOffRemovesThemInOrder) {
 
 TEST(LegalNoticeTest, OnWithAnEmptyMessageWritesBothValues) {
   TestMachine machine;
-  GOptimizations g;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
   g.WriteLegalNotice(true, StringXP<char>("Caption"), StringXP<char>());
   EXPECT_EQ(probe::Query(HKEY_LOCAL_MACHINE, kWinlogonKey, "LegalNoticeCaption"), probe::Sz("Caption"));
   EXPECT_EQ(probe::Query(HKEY_LOCAL_MACHINE, kWinlogonKey, "LegalNoticeText"), probe::Sz(""));

@@ -1,0 +1,162 @@
+#include "GHistory.h"
+
+#include "OFileSystem/OFileSystem.h"
+#include "XFileSystem/StoreFile.h"
+#include "XFileSystem/XFSWrapper.h"
+
+#include <windows.h>
+
+#include <ctime>
+#include <vector>
+
+namespace {
+
+const char* const kNoEvent = "History event doesn't exist";
+const char* const kNoFirstCall = "Call GHistory::GetFirstEvent() first";
+const char* const kEventExists = "History event already exists";
+const char* const kNotCleared = "History cannot be cleared";
+const char* const kNotMounted = "History store is not mounted";
+
+int32_t ReadWord(XFSWrapper& store) {
+  uint8_t word[4];
+  GHistory::ReadWhole(store, word, 4);
+  return LoadI32(word);
+}
+
+void WriteWord(XFSWrapper& store, int32_t value) {
+  uint8_t word[4];
+  StoreI32(word, value);
+  store.WriteRecord(word, 4);
+}
+
+// True when nothing is left at path, or only an empty folder.
+bool NothingLeft(OFileSystem& files, const std::string& path) {
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  if (!files.IsDirectory(path)) return false;
+  std::vector<OFileSystem::ifile> entries;
+  files.List(path, entries, true, 3, nullptr);
+  return entries.empty();
+}
+
+}  // namespace
+
+const char* const GHistory::DamagedRecord = "History event is damaged";
+
+GHistory::GHistory(const std::string& path, int clusterSize)
+    : Store(nullptr), Cursor(0), Path(path), ClusterSize(clusterSize) {
+  Store = new XFSWrapper(Path, 1, 0, ClusterSize, 0);
+}
+
+GHistory::~GHistory() { delete Store; }
+
+XFSWrapper& GHistory::MountedStore() {
+  if (Store == nullptr) throw kNotMounted;
+  return *Store;
+}
+
+void GHistory::ReadWhole(XFSWrapper& store, void* buffer, int length) {
+  if (store.ReadRecord(buffer, length) != length) throw DamagedRecord;
+}
+
+void GHistory::AddEvent(HistoryObject& event) {
+  XFSWrapper& store = MountedStore();
+  const int id = store.NewRecordID();
+  bool created;
+  try {
+    created = store.CreateRecord(id, 0, true);
+  } catch (...) {
+    store.CloseRecord();
+    throw;
+  }
+  // An id that already holds a record means the store's files disagree;
+  // that record is a stored snapshot and stays as it is.
+  if (!created) {
+    store.CloseRecord();
+    throw kEventExists;
+  }
+  // A record left incomplete is passed over by every later reading.
+  try {
+    event.Deleted = 0;
+    WriteWord(store, 0);
+    WriteWord(store, static_cast<int32_t>(std::time(nullptr)));
+    event.Write(store);
+  } catch (...) {
+    store.CloseRecord();
+    throw;
+  }
+  store.CloseRecord();
+}
+
+void GHistory::GetFirstEvent(HistoryObject& event) {
+  event.Found = 0;
+  Cursor = 1;
+  FindFromCursor(event);
+}
+
+void GHistory::GetNextEvent(HistoryObject& event) {
+  event.Found = 0;
+  if (Cursor == 0) throw kNoFirstCall;
+  FindFromCursor(event);
+}
+
+void GHistory::FindFromCursor(HistoryObject& event) {
+  XFSWrapper& store = MountedStore();
+  for (;; ++Cursor) {
+    bool opened = false;
+    try {
+      opened = store.OpenRecord(Cursor);
+      if (opened) {
+        event.Deleted = ReadWord(store);
+        if (event.Deleted == 0) {
+          event.Time = ReadWord(store);
+          event.Read(store);
+          store.CloseRecord();
+          event.Found = 1;
+          event.RecordID = Cursor;
+          ++Cursor;
+          return;
+        }
+        store.CloseRecord();
+        continue;
+      }
+    } catch (int) {
+      // A record the store cannot deliver is passed over like a damaged one.
+      store.CloseRecord();
+    } catch (const char* text) {
+      store.CloseRecord();
+      if (text != DamagedRecord) throw;
+    }
+    if (store.RecordCount() < Cursor) return;
+  }
+}
+
+void GHistory::GetEvent(int id, HistoryObject& event) {
+  event.Found = 0;
+  XFSWrapper& store = MountedStore();
+  try {
+    if (!store.OpenRecord(id)) throw kNoEvent;
+    event.Deleted = ReadWord(store);
+    event.Time = ReadWord(store);
+    event.Read(store);
+  } catch (const char* text) {
+    store.CloseRecord();
+    throw text == DamagedRecord ? kNoEvent : text;
+  } catch (...) {
+    store.CloseRecord();
+    throw;
+  }
+  store.CloseRecord();
+  event.RecordID = id;
+  event.Found = 1;
+}
+
+void GHistory::Clear() {
+  // The old store is closed before its files go; from here on no store is
+  // mounted until the new one is.
+  delete Store;
+  Store = nullptr;
+  OFileSystem files;
+  if (!files.Remove(Path) && !NothingLeft(files, Path)) throw kNotCleared;
+  files.CreatePath(Path, nullptr);
+  Store = new XFSWrapper(Path, 1, 0, ClusterSize, 0);
+}

@@ -1,0 +1,61 @@
+// The history of snapshots: events kept as records 1, 2, 3, ... of one record
+// store, each record starting with a deleted word and a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class XFSWrapper;
+
+class GHistory {
+ public:
+  // The header of anything kept in the history; the payload after the
+  // header is written and read by the object itself.
+  class HistoryObject {
+   public:
+    virtual void Write(XFSWrapper& store) = 0;
+    virtual void Read(XFSWrapper& store) = 0;
+
+    uint8_t Found = 0;     // 1 when the last read found an event
+    int32_t Deleted = 0;   // the record's first word; 0 for a live event
+    int32_t Time = 0;      // seconds since 1970-01-01 UTC
+    int32_t RecordID = 0;  // the record the event was read from
+  };
+
+  // Mounts the store in path (no trailing separator); the folder must exist.
+  GHistory(const std::string& path, int clusterSize);
+  ~GHistory();
+  GHistory(const GHistory&) = delete;
+  GHistory& operator=(const GHistory&) = delete;
+
+  // Stores the event as a new record; a record already under the new id is
+  // never overwritten. A record that cannot be stored whole is taken back.
+  void AddEvent(HistoryObject& event);
+  // Fill the live event with the lowest id, or the next one after the last
+  // found; Found stays 0 when there is none. Records that cannot be read
+  // back whole are passed over.
+  void GetFirstEvent(HistoryObject& event);
+  void GetNextEvent(HistoryObject& event);
+  // Fills the event stored under id; throws "History event doesn't exist"
+  // when there is none or it cannot be read back whole.
+  void GetEvent(int id, HistoryObject& event);
+  // Deletes every event and starts an empty store. When the old store cannot
+  // be removed or the new one mounted, that failure is thrown and no store
+  // stays mounted until a later Clear succeeds.
+  void Clear();
+
+  // Reads exactly length bytes of the open record, or throws the damaged-
+  // record text when the record ends before them.
+  static void ReadWhole(XFSWrapper& store, void* buffer, int length);
+  // Thrown by ReadWhole: the record holds fewer bytes than its content says.
+  static const char* const DamagedRecord;
+
+  XFSWrapper* Store;  // null only after a Clear that failed
+  int32_t Cursor;
+  std::string Path;
+  int32_t ClusterSize;
+
+ private:
+  XFSWrapper& MountedStore();
+  void FindFromCursor(HistoryObject& event);
+};

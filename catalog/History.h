@@ -1,0 +1,22 @@
+// The one catalog object with its history, and the main window's list of
+// the stored events.
+#pragma once
+
+#include "GOptimizations.h"
+#include "HistoryEvent.h"
+
+#include <vector>
+
+// Null until InitHistory creates it; the program never frees it.
+extern GOptimizations* Optimizations;
+// The main window's list of events, set by InitHistory.
+extern std::vector<HISTORY_EVENT>* HistoryEventList;
+
+// Keeps the list, mounts the history in ProgramFolder + "history" once and
+// fills the list.
+void InitHistory(std::vector<HISTORY_EVENT>* events);
+// Refills the list with every stored event, oldest first.
+void LoadHistoryEvents();
+// Deletes every event and empties the list; when the store cannot be
+// cleared the list is emptied too, as no store is mounted then.
+void ClearHistory();
