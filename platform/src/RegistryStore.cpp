@@ -8,8 +8,6 @@
 namespace platform::registry {
 namespace {
 
-// Every change commits before its call returns; FULL makes each commit
-// durable across a power loss as well, so RegFlushKey has nothing left to do.
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
@@ -132,6 +130,8 @@ LONG Store::Connect() {
   // is left exactly as it was.
   if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  // Every change commits before its call returns; FULL makes each commit
+  // durable across a power loss as well, so RegFlushKey has nothing left to do.
   if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   LONG code = Code(rc);
   if (code == ERROR_SUCCESS) code = CreateSchema();
