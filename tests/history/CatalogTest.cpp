@@ -1,0 +1,265 @@
+// Apply, Restore and Delete-all end to end: the history store in the program
+// folder, the registry of the test machine and the main window's list.
+#include "Catalog.h"
+#include "History.h"
+#include "XFileSystem/XFSWrapper.h"
+#include "support/HistoryTesting.h"
+#include "support/TestMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::test::DropOptimizations;
+using velmora::test::HistoryFolder;
+using velmora::test::ReadHostFile;
+using velmora::test::TestMachine;
+using velmora::test::WriteHostFile;
+
+const char* const kNoEvent = "History event doesn't exist";
+
+#define VELMORA_FLAGS(X)                                                                                  \
+  X(ClassicShell) X(SeparateProcess) X(NtfsDisable8dot3NameCreation) X(NetworkPrinters)                  \
+  X(NetworkScheduledTasks) X(MinAnimate) X(DisablePagingExecutive) X(NtfsDisableLastAccessUpdate)        \
+  X(CdfsCache) X(AlwaysUnloadDLL) X(AutoEndTasks) X(AutoRestartShell) X(KernelResident)                  \
+  X(IOPageLockLimit) X(LargeSystemCache) X(CdromAutoRun) X(ClearPageFileAtShutdown) X(NoInstrumentation) \
+  X(DefaultSeparateVDM) X(EnablePMTUDiscovery) X(SackOpts) X(Tcp1323Opts) X(EnableDVDUI) X(LegalNotice)
+#define VELMORA_NUMBERS(X)                                                                         \
+  X(ContigFileAllocSize) X(MenuShowDelay) X(WaitToKillServiceTimeout) X(WaitToKillAppTimeout)     \
+  X(HungAppTimeout) X(MTU) X(TCPWindowSize) X(DefaultTTL) X(SpecialPollInterval)
+#define VELMORA_TEXTS(X) X(RegisteredOwner) X(RegisteredOrganization) X(LegalNoticeCaption) X(LegalNoticeText)
+
+// Every field on one line, so that a mismatch names its field.
+std::string Describe(const OPTIMIZATION_DATA& d) {
+  std::ostringstream out;
+#define VELMORA_NUMBER_FIELD(f) out << #f "=" << static_cast<unsigned long>(d.f) << " ";
+#define VELMORA_TEXT_FIELD(f) out << #f "='" << d.f.Buffer << "' ";
+  VELMORA_FLAGS(VELMORA_NUMBER_FIELD)
+  VELMORA_NUMBERS(VELMORA_NUMBER_FIELD)
+  VELMORA_TEXTS(VELMORA_TEXT_FIELD)
+  return out.str();
+}
+
+OPTIMIZATION_DATA Current() {
+  OPTIMIZATION_DATA d;
+  ReadCurrentSettings(&d);
+  return d;
+}
+
+// What a registry without any of the settings reads as.
+OPTIMIZATION_DATA Nothing() { return OPTIMIZATION_DATA(); }
+
+// Settings that read back as written: every flag on, every number set.
+OPTIMIZATION_DATA AllOn(DWORD base) {
+  OPTIMIZATION_DATA d;
+#define VELMORA_ON(f) d.f = 1;
+  VELMORA_FLAGS(VELMORA_ON)
+  DWORD n = base;
+#define VELMORA_SET(f) d.f = n++;
+  VELMORA_NUMBERS(VELMORA_SET)
+  d.RegisteredOwner = "Owner " + std::to_string(base);
+  d.RegisteredOrganization = "Firm";
+  d.LegalNoticeCaption = "Notice";
+  d.LegalNoticeText = "Read this";
+  return d;
+}
+
+std::string ThrownText(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const char* text) {
+    return text;
+  }
+  return "";
+}
+
+struct CatalogTest : ::testing::Test {
+  CatalogTest() { InitHistory(&Events); }
+  ~CatalogTest() override { DropOptimizations(); }
+
+  std::vector<int> Ids() const {
+    std::vector<int> ids;
+    for (const HISTORY_EVENT& e : Events) ids.push_back(e.RecordID);
+    return ids;
+  }
+
+  TestMachine Machine;
+  std::string Folder = HistoryFolder(Machine);
+  fs::path Host = Machine.Program / "history";
+  std::vector<HISTORY_EVENT> Events;
+};
+
+TEST_F(CatalogTest, FirstApplyStoresRecordOneOfKindOneWithTheStateBeforeIt) {
+  EXPECT_TRUE(Events.empty());
+  const OPTIMIZATION_DATA a = AllOn(100);
+  ApplySettings(a, HISTORY_KIND_OPTIMIZATION);
+  ASSERT_EQ(Ids(), std::vector<int>{1});
+  EXPECT_EQ(Events[0].Kind, HISTORY_KIND_OPTIMIZATION);
+  EXPECT_EQ(Events[0].Found, 1);
+  EXPECT_EQ(Describe(Events[0]), Describe(Nothing()));
+  EXPECT_EQ(Describe(Current()), Describe(a));
+}
+
+TEST_F(CatalogTest, TwoAppliesStoreTwoSnapshotsEachWithTheStateBeforeIt) {
+  const OPTIMIZATION_DATA a = AllOn(100);
+  OPTIMIZATION_DATA b = AllOn(200);
+  b.ClassicShell = 0;
+  b.MTU = VALUE_NOT_SET;
+  b.RegisteredOwner = "";
+  ApplySettings(a, HISTORY_KIND_OPTIMIZATION);
+  ApplySettings(b, HISTORY_KIND_OPTIMIZATION);
+  ASSERT_EQ(Ids(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Describe(Events[0]), Describe(Nothing()));
+  EXPECT_EQ(Describe(Events[1]), Describe(a));
+  EXPECT_LE(Events[0].Time, Events[1].Time);
+  EXPECT_EQ(Describe(Current()), Describe(b));
+}
+
+TEST_F(CatalogTest, RestoreStoresTheCurrentStateAsKindZeroThenWritesTheRecord) {
+  const OPTIMIZATION_DATA a = AllOn(100);
+  ApplySettings(a, HISTORY_KIND_OPTIMIZATION);
+  RestoreHistoryEvent(1);
+  ASSERT_EQ(Ids(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Events[1].Kind, HISTORY_KIND_RESTORE);
+  EXPECT_EQ(Describe(Events[1]), Describe(a));
+  // A menu delay that is not set is written as its default text "400".
+  OPTIMIZATION_DATA restored = Nothing();
+  restored.MenuShowDelay = 400;
+  EXPECT_EQ(Describe(Current()), Describe(restored));
+}
+
+TEST_F(CatalogTest, RestoreOfAnIdThatHoldsNoEventThrowsAndChangesNothing) {
+  const OPTIMIZATION_DATA a = AllOn(100);
+  ApplySettings(a, HISTORY_KIND_OPTIMIZATION);
+  ApplySettings(AllOn(300), HISTORY_KIND_OPTIMIZATION);
+  const std::string store = ReadHostFile(Host / "fs") + ReadHostFile(Host / "xidbata");
+  const std::string before = Describe(Current());
+  for (int id : {0, 3}) {
+    EXPECT_EQ(ThrownText([&] { RestoreHistoryEvent(id); }), kNoEvent) << id;
+    EXPECT_EQ(ReadHostFile(Host / "fs") + ReadHostFile(Host / "xidbata"), store) << id;
+    EXPECT_EQ(Describe(Current()), before) << id;
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 2})) << id;
+  }
+}
+
+TEST_F(CatalogTest, StoreThatCannotBeWrittenFailsTheApplyBeforeAnySettingIsWritten) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const OPTIMIZATION_DATA a = AllOn(100);
+  ApplySettings(a, HISTORY_KIND_OPTIMIZATION);
+  // Every write to the data file now fails, as on a full disk.
+  DropOptimizations();
+  fs::remove(Host / "fs");
+  fs::create_symlink("/dev/full", Host / "fs");
+  InitHistory(&Events);
+  EXPECT_TRUE(Events.empty());  // record 1 cannot be read any more
+
+  bool failed = false;
+  try {
+    ApplySettings(AllOn(200), HISTORY_KIND_OPTIMIZATION);
+  } catch (int) {
+    failed = true;
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(Describe(Current()), Describe(a));
+  EXPECT_EQ(Optimizations->Store->State, 3);
+  EXPECT_THROW(RestoreHistoryEvent(1), int);
+  EXPECT_EQ(Describe(Current()), Describe(a));
+}
+
+TEST_F(CatalogTest, ClearHistoryLeavesAFreshStoreAndTheNextApplyIsRecordOne) {
+  ApplySettings(AllOn(100), HISTORY_KIND_OPTIMIZATION);
+  ApplySettings(AllOn(200), HISTORY_KIND_OPTIMIZATION);
+  ClearHistory();
+  EXPECT_TRUE(Events.empty());
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(Host)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"fs", "fsclsize", "fsinf0", "xidbata", "xidrbata", "xtdata"}));
+  EXPECT_EQ(fs::file_size(Host / "fs"), 0u);
+  ApplySettings(AllOn(300), HISTORY_KIND_OPTIMIZATION);
+  ASSERT_EQ(Ids(), std::vector<int>{1});
+  EXPECT_EQ(Describe(Events[0]), Describe(AllOn(200)));
+}
+
+TEST_F(CatalogTest, ClearHistoryThatFailsEmptiesTheListAndLaterClearsWork) {
+  ApplySettings(AllOn(100), HISTORY_KIND_OPTIMIZATION);
+  WriteHostFile(Host / "stuck\\file", "x");
+  EXPECT_EQ(ThrownText([] { ClearHistory(); }), "History cannot be cleared");
+  EXPECT_TRUE(Events.empty());
+  EXPECT_EQ(ThrownText([] { ApplySettings(AllOn(200), HISTORY_KIND_OPTIMIZATION); }),
+            "History store is not mounted");
+  EXPECT_EQ(Describe(Current()), Describe(AllOn(100)));
+  fs::remove(Host / "stuck\\file");
+  ClearHistory();
+  ApplySettings(AllOn(200), HISTORY_KIND_OPTIMIZATION);
+  EXPECT_EQ(Ids(), std::vector<int>{1});
+}
+
+TEST_F(CatalogTest, OneCorruptedRecordIsLeftOutOfTheListAtStart) {
+  for (DWORD base : {100, 200, 300}) ApplySettings(AllOn(base), HISTORY_KIND_OPTIMIZATION);
+  DropOptimizations();
+  // Record 2's start cluster claims fewer bytes than its payload needs.
+  std::string data = ReadHostFile(Host / "fs");
+  data.replace(532 + 16, 4, std::string("\x10\0\0\0", 4));
+  WriteHostFile(Host / "fs", data);
+  InitHistory(&Events);
+  EXPECT_EQ(Ids(), (std::vector<int>{1, 3}));
+  EXPECT_EQ(Describe(Events[1]), Describe(AllOn(200)));
+  EXPECT_EQ(ThrownText([] { RestoreHistoryEvent(2); }), kNoEvent);
+  ClearHistory();
+  EXPECT_TRUE(Events.empty());
+}
+
+TEST(CatalogStartTest, MissingHistoryFolderFailsTheMountWith16) {
+  TestMachine machine;
+  std::vector<HISTORY_EVENT> events;
+  int code = -1;
+  try {
+    InitHistory(&events);
+  } catch (int thrown) {
+    code = thrown;
+  }
+  EXPECT_EQ(code, 16);
+  EXPECT_EQ(Optimizations, nullptr);
+  DropOptimizations();
+}
+
+TEST(CatalogAccountTest, UserAccountWritesTheCurrentUsersSettingsAndLogsEachRefusedMachineKey) {
+  TestMachine machine;
+  HistoryFolder(machine);
+  std::vector<HISTORY_EVENT> events;
+  InitHistory(&events);
+  machine.SetAccount("user");
+  const OPTIMIZATION_DATA a = AllOn(100);
+  ApplySettings(a, HISTORY_KIND_OPTIMIZATION);
+
+  // 23 of the 34 settings lie below HKEY_LOCAL_MACHINE: one entry for each
+  // reading of the snapshot and one for each writing.
+  const std::vector<std::string> entries = machine.ErrorLogEntries();
+  EXPECT_EQ(entries.size(), 2u * 23u);
+  for (const std::string& entry : entries)
+    EXPECT_NE(entry.find("CreateRegistryKey: RegCreateKeyEx - Registry error occurred"), std::string::npos) << entry;
+  ASSERT_EQ(events.size(), 1u);
+
+  machine.SetAccount("administrator");
+  const OPTIMIZATION_DATA now = Current();
+  OPTIMIZATION_DATA expected = Nothing();
+  expected.ClassicShell = expected.SeparateProcess = expected.MinAnimate = expected.AutoEndTasks = 1;
+  expected.EnableDVDUI = expected.AutoRestartShell = expected.NoInstrumentation = 1;
+  expected.MenuShowDelay = a.MenuShowDelay;
+  expected.WaitToKillServiceTimeout = a.WaitToKillServiceTimeout;
+  expected.WaitToKillAppTimeout = a.WaitToKillAppTimeout;
+  expected.HungAppTimeout = a.HungAppTimeout;
+  EXPECT_EQ(Describe(now), Describe(expected));
+  DropOptimizations();
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+// The history's records: the stored bytes of an event, reading events back,
+// records that cannot be read whole, and clearing the store.
+#include "HistoryEvent.h"
+#include "XFileSystem/XFSWrapper.h"
+#include "XFunc/ControlAccess.h"
+#include "support/HistoryTesting.h"
+#include "support/TestMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmora::test::HistoryFolder;
+using velmora::test::ReadHostFile;
+using velmora::test::TestMachine;
+using velmora::test::WriteHostFile;
+
+const char* const kNoEvent = "History event doesn't exist";
+
+std::string Le32(uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+// The text thrown by body, "" when it throws none.
+std::string ThrownText(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const char* text) {
+    return text;
+  }
+  return "";
+}
+
+int ThrownCode(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (int code) {
+    return code;
+  }
+  return -1;
+}
+
+// An event whose every flag and number differs from its neighbours.
+HISTORY_EVENT PatternedEvent() {
+  HISTORY_EVENT e;
+  e.Kind = HISTORY_KIND_OPTIMIZATION;
+  BYTE* flags[] = {&e.ClassicShell,     &e.SeparateProcess,     &e.NtfsDisable8dot3NameCreation,
+                   &e.NetworkPrinters,  &e.NetworkScheduledTasks, &e.MinAnimate,
+                   &e.DisablePagingExecutive, &e.NtfsDisableLastAccessUpdate, &e.CdfsCache,
+                   &e.AlwaysUnloadDLL,  &e.AutoEndTasks,        &e.AutoRestartShell,
+                   &e.KernelResident,   &e.IOPageLockLimit,     &e.LargeSystemCache,
+                   &e.CdromAutoRun,     &e.ClearPageFileAtShutdown, &e.NoInstrumentation,
+                   &e.DefaultSeparateVDM, &e.EnablePMTUDiscovery, &e.SackOpts,
+                   &e.Tcp1323Opts,      &e.EnableDVDUI,         &e.LegalNotice};
+  for (int i = 0; i < 24; ++i) *flags[i] = static_cast<BYTE>(i % 3 == 0 ? 1 : 0);
+  DWORD* numbers[] = {&e.ContigFileAllocSize, &e.MenuShowDelay, &e.WaitToKillServiceTimeout,
+                      &e.WaitToKillAppTimeout, &e.HungAppTimeout, &e.MTU,
+                      &e.TCPWindowSize,       &e.DefaultTTL,    &e.SpecialPollInterval};
+  for (int i = 0; i < 9; ++i) *numbers[i] = 0x11223300u + static_cast<DWORD>(i);
+  e.TCPWindowSize = VALUE_NOT_SET;
+  return e;
+}
+
+// The payload PatternedEvent stores, texts empty.
+std::string PatternedPayload() {
+  std::string bytes(1, '\x01');
+  for (int i = 0; i < 24; ++i) bytes += static_cast<char>(i % 3 == 0 ? 1 : 0);
+  for (int i = 0; i < 9; ++i) bytes += i == 6 ? Le32(VALUE_NOT_SET) : Le32(0x11223300u + i);
+  return bytes;
+}
+
+void ExpectSameSettings(const OPTIMIZATION_DATA& a, const OPTIMIZATION_DATA& b) {
+  EXPECT_EQ(a.ClassicShell, b.ClassicShell);
+  EXPECT_EQ(a.KernelResident, b.KernelResident);
+  EXPECT_EQ(a.LegalNotice, b.LegalNotice);
+  EXPECT_EQ(a.EnableDVDUI, b.EnableDVDUI);
+  EXPECT_EQ(a.ContigFileAllocSize, b.ContigFileAllocSize);
+  EXPECT_EQ(a.TCPWindowSize, b.TCPWindowSize);
+  EXPECT_EQ(a.SpecialPollInterval, b.SpecialPollInterval);
+  EXPECT_STREQ(a.RegisteredOwner.Buffer, b.RegisteredOwner.Buffer);
+  EXPECT_STREQ(a.RegisteredOrganization.Buffer, b.RegisteredOrganization.Buffer);
+  EXPECT_STREQ(a.LegalNoticeCaption.Buffer, b.LegalNoticeCaption.Buffer);
+  EXPECT_STREQ(a.LegalNoticeText.Buffer, b.LegalNoticeText.Buffer);
+}
+
+struct HistoryStore : ::testing::Test {
+  TestMachine Machine;
+  std::string Folder = HistoryFolder(Machine);
+  fs::path Host = Machine.Program / "history";
+  GOptimizations History{Folder};
+};
+
+TEST_F(HistoryStore, FirstEventIsOneClusterHoldingTheRecordByteForByte) {
+  HISTORY_EVENT e = PatternedEvent();
+  const int32_t before = static_cast<int32_t>(std::time(nullptr));
+  History.AddEvent(e);
+  const int32_t after = static_cast<int32_t>(std::time(nullptr));
+
+  const std::string data = ReadHostFile(Host / "fs");
+  ASSERT_EQ(data.size(), 532u);
+  // Header: 85 bytes used, size class 0, no neighbours, length 85.
+  EXPECT_EQ(data.substr(0, 4), Le32(85));
+  EXPECT_EQ(data[4], 0);
+  EXPECT_EQ(data.substr(8, 12), Le32(0xFFFFFFFF) + Le32(0xFFFFFFFF) + Le32(85));
+  const std::string record = data.substr(20, 85);
+  EXPECT_EQ(record.substr(0, 4), Le32(0));
+  int32_t time;
+  std::memcpy(&time, record.data() + 4, 4);
+  EXPECT_GE(time, before);
+  EXPECT_LE(time, after);
+  EXPECT_EQ(record.substr(8, 61), PatternedPayload());
+  EXPECT_EQ(record.substr(69), std::string(16, '\0'));
+  EXPECT_EQ(History.Store->RecordCount(), 1);
+}
+
+TEST_F(HistoryStore, TextsAreStoredAsCountAndBytesAndReadBack) {
+  HISTORY_EVENT first = PatternedEvent();
+  first.RegisteredOwner = "0123456789";
+  first.RegisteredOrganization = "Firm";
+  first.LegalNoticeCaption = "Caption";
+  first.LegalNoticeText = std::string(700, 'n');  // beyond one cluster
+  History.AddEvent(first);
+  HISTORY_EVENT second = PatternedEvent();  // texts empty, right after one that has them
+  History.AddEvent(second);
+
+  const std::string data = ReadHostFile(Host / "fs");
+  EXPECT_EQ(data.substr(16, 4), Le32(85 + 10 + 4 + 7 + 700));
+  EXPECT_EQ(data.substr(20 + 69, 14), Le32(10) + "0123456789");
+
+  HISTORY_EVENT read;
+  History.GetEvent(1, read);
+  EXPECT_EQ(read.Found, 1);
+  EXPECT_EQ(read.RecordID, 1);
+  EXPECT_EQ(read.Kind, HISTORY_KIND_OPTIMIZATION);
+  EXPECT_EQ(read.RegisteredOwner.Length, 10u);
+  ExpectSameSettings(read, first);
+  History.GetEvent(2, read);
+  EXPECT_EQ(read.RecordID, 2);
+  ExpectSameSettings(read, second);
+  EXPECT_EQ(read.TCPWindowSize, VALUE_NOT_SET);
+}
+
+TEST_F(HistoryStore, ListingGoesOldestFirstAndEndsWithFoundZero) {
+  HISTORY_EVENT e = PatternedEvent();
+  for (uint8_t kind : {1, 0, 1}) {
+    e.Kind = kind;
+    History.AddEvent(e);
+  }
+  HISTORY_EVENT read;
+  EXPECT_EQ(ThrownText([&] { History.GetNextEvent(read); }), "Call GHistory::GetFirstEvent() first");
+  std::vector<std::pair<int, int>> seen;
+  for (History.GetFirstEvent(read); read.Found == 1; History.GetNextEvent(read)) seen.emplace_back(read.RecordID, read.Kind);
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 1}, {2, 0}, {3, 1}}));
+  History.GetNextEvent(read);
+  EXPECT_EQ(read.Found, 0);
+}
+
+TEST_F(HistoryStore, EventsThatDoNotExistThrowAndStayNotFound) {
+  HISTORY_EVENT e = PatternedEvent();
+  History.AddEvent(e);
+  History.AddEvent(e);
+  for (int id : {0, 3, -1}) {
+    HISTORY_EVENT read;
+    read.Found = 1;
+    EXPECT_EQ(ThrownText([&] { History.GetEvent(id, read); }), kNoEvent) << id;
+    EXPECT_EQ(read.Found, 0) << id;
+  }
+  HISTORY_EVENT read;
+  History.GetEvent(2, read);
+  EXPECT_EQ(read.Found, 1);
+}
+
+TEST(HistoryEventTest, NewEventHasEveryFieldDefined) {
+  const HISTORY_EVENT e;
+  EXPECT_EQ(e.Found, 0);
+  EXPECT_EQ(e.Deleted, 0);
+  EXPECT_EQ(e.Time, 0);
+  EXPECT_EQ(e.RecordID, 0);
+  EXPECT_EQ(e.Kind, 0);
+  EXPECT_EQ(e.ClassicShell, 0);
+  EXPECT_EQ(e.LegalNotice, 0);
+  EXPECT_EQ(e.MTU, VALUE_NOT_SET);
+  EXPECT_EQ(e.SpecialPollInterval, VALUE_NOT_SET);
+  EXPECT_EQ(e.RegisteredOwner.Length, 0u);
+  EXPECT_STREQ(e.LegalNoticeText.Buffer, "");
+}
+
+TEST_F(HistoryStore, IdThatAlreadyHoldsARecordIsNeverOverwritten) {
+  HISTORY_EVENT e = PatternedEvent();
+  e.RegisteredOwner = "kept";
+  History.AddEvent(e);
+  History.AddEvent(e);
+  // A freed-id stack that offers id 1 again: the files disagree.
+  WriteHostFile(Host / "xidrbata", Le32(1) + Le32(1));
+  {
+    GOptimizations reopened(Folder);
+    const std::string before = ReadHostFile(Host / "fs");
+    HISTORY_EVENT other = PatternedEvent();
+    EXPECT_EQ(ThrownText([&] { reopened.AddEvent(other); }), "History event already exists");
+    EXPECT_EQ(ReadHostFile(Host / "fs"), before);
+    HISTORY_EVENT read;
+    reopened.GetEvent(1, read);  // nothing left open: no 3003
+    EXPECT_STREQ(read.RegisteredOwner.Buffer, "kept");
+  }
+}
+
+// An event whose payload breaks off after a few bytes.
+struct BreakingEvent : GHistory::HistoryObject {
+  void Write(XFSWrapper& store) override {
+    store.WriteRecord("\x01\x02", 2);
+    throw 22;
+  }
+  void Read(XFSWrapper&) override {}
+};
+
+TEST_F(HistoryStore, EventThatCannotBeStoredWholeFailsAndLeavesNothingOpen) {
+  WriteHostFile(Machine.Program / "historylock", std::string(8, '\0'));
+  HISTORY_EVENT good = PatternedEvent();
+  History.AddEvent(good);
+  BreakingEvent broken;
+  EXPECT_EQ(ThrownCode([&] { History.AddEvent(broken); }), 22);
+  EXPECT_EQ(History.Store->State, 3);
+  ControlAccess other(Folder + "lock", 0);
+  EXPECT_TRUE(other.Lock(0));  // the lock was given back
+  other.Unlock();
+
+  History.AddEvent(good);
+  HISTORY_EVENT read;
+  std::vector<int> ids;
+  for (History.GetFirstEvent(read); read.Found == 1; History.GetNextEvent(read)) ids.push_back(read.RecordID);
+  EXPECT_EQ(ids, (std::vector<int>{1, 3}));
+  EXPECT_EQ(ThrownText([&] { History.GetEvent(2, read); }), kNoEvent);
+}
+
+// Damage done to record 2 of three stored events, in the bytes of fs.
+struct Damage {
+  const char* Name;
+  size_t Offset;  // in fs
+  std::string Bytes;
+  int Code;  // what restoring it throws: a store code, or -1 for kNoEvent
+};
+
+class DamagedRecordTest : public HistoryStore, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedRecordTest, IsPassedOverByTheListingAndCannotBeRestored) {
+  HISTORY_EVENT e = PatternedEvent();
+  for (int i = 0; i < 3; ++i) History.AddEvent(e);
+  std::string data = ReadHostFile(Host / "fs");
+  data.replace(GetParam().Offset, GetParam().Bytes.size(), GetParam().Bytes);
+  WriteHostFile(Host / "fs", data);
+
+  GOptimizations reopened(Folder);
+  HISTORY_EVENT read;
+  std::vector<int> ids;
+  for (reopened.GetFirstEvent(read); read.Found == 1; reopened.GetNextEvent(read)) ids.push_back(read.RecordID);
+  EXPECT_EQ(ids, (std::vector<int>{1, 3}));
+  if (GetParam().Code == -1)
+    EXPECT_EQ(ThrownText([&] { reopened.GetEvent(2, read); }), kNoEvent);
+  else
+    EXPECT_EQ(ThrownCode([&] { reopened.GetEvent(2, read); }), GetParam().Code);
+  EXPECT_EQ(read.Found, 0);
+  reopened.GetEvent(3, read);
+  EXPECT_EQ(read.Found, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DamagedRecordTest,
+    ::testing::Values(Damage{"RecordShorterThanItsPayload", 532 + 16, Le32(50), -1},
+                      Damage{"TextCountBeyondTheRecord", 532 + 20 + 69, Le32(0x7FFFFFF0), -1},
+                      Damage{"StartClusterWithAPredecessor", 532 + 8, Le32(0), 20}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(HistoryStore, ClearLeavesAFreshEmptyStoreAndTheLockFile) {
+  WriteHostFile(Machine.Program / "historylock", "");
+  HISTORY_EVENT e = PatternedEvent();
+  History.AddEvent(e);
+  History.AddEvent(e);
+  History.Clear();
+  for (const char* name : {"fsclsize", "fs", "fsinf0", "xtdata", "xidbata", "xidrbata"})
+    EXPECT_TRUE(fs::exists(Host / name)) << name;
+  EXPECT_EQ(fs::file_size(Host / "fs"), 0u);
+  EXPECT_TRUE(fs::exists(Machine.Program / "historylock"));
+  HISTORY_EVENT read;
+  History.GetFirstEvent(read);
+  EXPECT_EQ(read.Found, 0);
+  History.AddEvent(e);
+  History.GetFirstEvent(read);
+  EXPECT_EQ(read.RecordID, 1);
+}
+
+TEST_F(HistoryStore, ClearThatCannotRemoveTheOldStoreFailsAndMountsNothing) {
+  HISTORY_EVENT e = PatternedEvent();
+  History.AddEvent(e);
+  // A host file whose name holds a backslash cannot be deleted by its
+  // Windows path.
+  WriteHostFile(Host / "stuck\\file", "x");
+  EXPECT_EQ(ThrownText([&] { History.Clear(); }), "History cannot be cleared");
+  EXPECT_EQ(History.Store, nullptr);
+  HISTORY_EVENT read;
+  const std::string notMounted = "History store is not mounted";
+  EXPECT_EQ(ThrownText([&] { History.AddEvent(e); }), notMounted);
+  EXPECT_EQ(ThrownText([&] { History.GetFirstEvent(read); }), notMounted);
+  EXPECT_EQ(ThrownText([&] { History.GetEvent(1, read); }), notMounted);
+
+  fs::remove(Host / "stuck\\file");
+  History.Clear();
+  History.GetFirstEvent(read);
+  EXPECT_EQ(read.Found, 0);
+}
+
+TEST(HistoryClearTest, ClearWhoseNewStoreCannotBeMountedThrowsItsCode) {
+  TestMachine machine;
+  fs::create_directories(machine.Program / "deep" / "history");
+  GOptimizations history(machine.ProgramWinPath() + "deep\\history");
+  fs::remove_all(machine.Program / "deep");
+  WriteHostFile(machine.Program / "deep", "a file where the folder was");
+  EXPECT_EQ(ThrownCode([&] { history.Clear(); }), 16);
+  EXPECT_EQ(history.Store, nullptr);
+  HISTORY_EVENT e;
+  EXPECT_EQ(ThrownText([&] { history.AddEvent(e); }), "History store is not mounted");
+}
+
+TEST(HistoryMountTest, MissingFolderFailsTheMountWith16) {
+  TestMachine machine;
+  EXPECT_EQ(ThrownCode([&] { GOptimizations history(machine.ProgramWinPath() + "history"); }), 16);
+  EXPECT_FALSE(fs::exists(machine.Program / "history"));
+}
+
+}  // namespace
