@@ -3,6 +3,8 @@
 #include <platform/Machine.h>
 
 #include <iterator>
+
+#include <unistd.h>
 #include <array>
 
 namespace platform::registry {
@@ -93,6 +95,12 @@ LONG Store::Code(int rc) {
 }
 
 void Store::Sync() {
+  if (Db != nullptr && Owner != ::getpid()) {
+    // A connection inherited through fork belongs to the parent: closing it
+    // here could checkpoint or remove the parent's journal, so it is left be.
+    for (Statement* s : All()) s->Abandon();
+    Db = nullptr;
+  }
   const uint64_t generation = MachineGeneration();
   if (generation == Generation) return;
   Disconnect();
@@ -122,6 +130,7 @@ LONG Store::Connect() {
   if (Db != nullptr) return ERROR_SUCCESS;
   if (!EnsureMachine()) return ERROR_REGISTRY_IO_FAILED;
   Administrator = Facts().Administrator;
+  Owner = ::getpid();
   const std::string path = (MachineFolder() / "registry.db").string();
   int rc = sqlite3_open_v2(path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <array>
 
+#include <sys/types.h>
+
 namespace platform::registry {
 
 // Index of a root in the store; its row id is the index + 1.
@@ -38,6 +40,8 @@ class Statement {
 
   int Prepare(sqlite3* db, const char* sql);
   void Finalize();
+  // Forgets a statement of a connection this process must not touch.
+  void Abandon() { Stmt = nullptr; }
   // Ready for new bindings.
   sqlite3_stmt* Take();
   // Ends the statement's reading, so the connection holds no snapshot open.
@@ -78,6 +82,8 @@ class Store {
   void Finish();
 
   sqlite3* Db = nullptr;
+  // The process that opened Db: a forked child opens a connection of its own.
+  pid_t Owner = 0;
 
   Statement KeyAlive;       // (id)
   Statement FindKey;        // (parent, folded) -> id

@@ -70,6 +70,29 @@ LONG GetDword(const char* subkey, const char* name, DWORD& number) {
   return rc;
 }
 
+TEST(RegistryProcesses, AForkedChildUsesAConnectionOfItsOwn) {
+  TestMachine machine;
+  DWORD number = 0;
+  ASSERT_EQ(GetDword("Software", "Missing", number), ERROR_FILE_NOT_FOUND);  // the parent is connected
+  const pid_t pid = fork();
+  if (pid == 0) {
+    HKEY key = nullptr;
+    DWORD value = 7;
+    LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Forked", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (rc == ERROR_SUCCESS)
+      rc = RegSetValueExA(key, "Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    _exit(rc == ERROR_SUCCESS ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The parent's connection still works and sees the child's change.
+  ASSERT_EQ(GetDword("Software\\Forked", "Value", number), ERROR_SUCCESS);
+  EXPECT_EQ(number, 7u);
+}
+
 TEST(RegistryProcesses, AChangeIsSeenByTheOtherProcessAtOnce) {
   TestMachine machine;
   HKEY key = nullptr;
