@@ -1,0 +1,166 @@
+// A process that applies settings without end is killed at varied moments;
+// after every kill the history store mounts, every listed snapshot reads
+// back whole and the registry database is intact. A second run kills a
+// process that only stores snapshots, so that most kills land inside the
+// store's writing.
+#include "Catalog.h"
+#include "History.h"
+#include "XFileSystem/XFSWrapper.h"
+#include "support/HistoryTesting.h"
+#include "support/TestMachine.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using velmora::test::DropOptimizations;
+using velmora::test::HistoryFolder;
+using velmora::test::TestMachine;
+using velmora::test::WriteHostFile;
+
+// Starts the child and waits for its "ready"; -1 when that fails.
+pid_t StartChild(const TestMachine& machine, const char* mode) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  const std::string machineFolder = machine.Machine.string();
+  const std::string program = machine.ProgramWinPath();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execl(HISTORY_CHILD, HISTORY_CHILD, machineFolder.c_str(), program.c_str(), mode, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  char ready[6] = {};
+  size_t got = 0;
+  while (got < sizeof ready) {
+    const ssize_t n = read(out[0], ready + got, sizeof ready - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  close(out[0]);
+  if (pid > 0 && std::string(ready, got) != "ready\n") {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  return pid;
+}
+
+std::string IntegrityCheck(const TestMachine& machine) {
+  sqlite3* db = nullptr;
+  std::string result = "cannot open";
+  if (sqlite3_open_v2((machine.Machine / "registry.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK) {
+      result.clear();
+      while (sqlite3_step(statement) == SQLITE_ROW)
+        result += reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+// The kills in CI; VELMORA_HISTORY_KILLS asks for a longer run.
+int Kills() {
+  const char* asked = std::getenv("VELMORA_HISTORY_KILLS");
+  return asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 50;
+}
+
+struct KillRun {
+  size_t Listed = 0;   // snapshots listed after the last kill
+  size_t Damaged = 0;  // records left incomplete by a kill, summed over the kills
+};
+
+// Kills the child in this mode after a random delay of up to maxDelay
+// microseconds, and checks the store and the registry after each kill.
+KillRun RunKills(TestMachine& machine, const char* mode, int maxDelay) {
+  const std::string folder = HistoryFolder(machine);
+  WriteHostFile(machine.Program / "historylock", std::string(4, '\0'));
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<int> delay(0, maxDelay);
+  KillRun run;
+  for (int k = 0, kills = Kills(); k < kills; ++k) {
+    SCOPED_TRACE("kill " + std::to_string(k + 1));
+    const pid_t child = StartChild(machine, mode);
+    EXPECT_GT(child, 0);
+    if (child <= 0) return run;
+    usleep(static_cast<useconds_t>(delay(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    GOptimizations history(folder);
+    HISTORY_EVENT event;
+    std::vector<int> ids;
+    for (history.GetFirstEvent(event); event.Found == 1; history.GetNextEvent(event)) {
+      ids.push_back(event.RecordID);
+      HISTORY_EVENT again;
+      history.GetEvent(event.RecordID, again);
+      EXPECT_EQ(again.Kind, HISTORY_KIND_OPTIMIZATION);
+      EXPECT_EQ(again.Time, event.Time);
+      EXPECT_EQ(again.MTU, event.MTU);
+      EXPECT_STREQ(again.RegisteredOwner.Buffer, event.RegisteredOwner.Buffer);
+      EXPECT_STREQ(again.LegalNoticeText.Buffer, event.LegalNoticeText.Buffer);
+    }
+    for (size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]);
+    EXPECT_GE(ids.size(), run.Listed);
+    const size_t stored = static_cast<size_t>(history.Store->RecordCount());
+    if (stored > ids.size() + run.Damaged) ++run.Damaged;
+    run.Listed = ids.size();
+    // Only applying touches the registry.
+    if (std::string(mode) == "apply") {
+      const std::string integrity = IntegrityCheck(machine);
+      EXPECT_EQ(integrity, "ok");
+      if (integrity != "ok") return run;
+    }
+  }
+  return run;
+}
+
+// The history goes on where the killed processes left it.
+void ExpectApplyGoesOn(size_t listed) {
+  std::vector<HISTORY_EVENT> events;
+  InitHistory(&events);
+  EXPECT_EQ(events.size(), listed);
+  OPTIMIZATION_DATA data;
+  data.MTU = 1400;
+  ApplySettings(data, HISTORY_KIND_OPTIMIZATION);
+  EXPECT_EQ(events.size(), listed + 1);
+  DropOptimizations();
+}
+
+TEST(HistoryKillTest, ApplyKilledAtAnyMomentLeavesStoreAndRegistryWhole) {
+  TestMachine machine;
+  const KillRun run = RunKills(machine, "apply", 60000);
+  EXPECT_GT(run.Listed, 0u);
+  ExpectApplyGoesOn(run.Listed);
+  RecordProperty("snapshots", static_cast<int>(run.Listed));
+  RecordProperty("damaged", static_cast<int>(run.Damaged));
+}
+
+TEST(HistoryKillTest, StoringKilledAtAnyMomentLeavesEveryListedSnapshotWhole) {
+  TestMachine machine;
+  const KillRun run = RunKills(machine, "record", 5000);
+  EXPECT_GT(run.Listed, 0u);
+  ExpectApplyGoesOn(run.Listed);
+  RecordProperty("snapshots", static_cast<int>(run.Listed));
+  RecordProperty("damaged", static_cast<int>(run.Damaged));
+}
+
+}  // namespace
