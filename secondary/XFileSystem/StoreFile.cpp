@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 StoreFile OpenStoreFile(const std::string& folder, const char* name, bool& created) {
   const std::string path = folder + "/" + name;
   created = false;
@@ -15,28 +19,38 @@ StoreFile OpenStoreFile(const std::string& folder, const char* name, bool& creat
   return StoreFile(file);
 }
 
-bool SeekStoreFile(FILE* file, int64_t offset) {
-  if (offset < 0 || fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
-  return ftello(file) == offset;
-}
-
 int64_t StoreFileLength(FILE* file) {
-  if (fseeko(file, 0, SEEK_END) != 0) return -1;
-  return ftello(file);
+  struct stat info {};
+  if (::fstat(fileno(file), &info) != 0) return -1;
+  return info.st_size;
 }
 
-bool ReadStoreBytes(FILE* file, void* buffer, size_t n) {
-  return n == 0 || std::fread(buffer, 1, n, file) == n;
+bool ReadStoreBytes(FILE* file, int64_t offset, void* buffer, size_t n) {
+  if (offset < 0) return false;
+  auto* out = static_cast<char*>(buffer);
+  while (n > 0) {
+    const ssize_t got = ::pread(fileno(file), out, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    out += got;
+    offset += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
 }
 
-bool WriteStoreBytes(FILE* file, const void* data, size_t n) {
-  // Flushing at once makes a full disk or an I/O error show here, at the
-  // write it belongs to, instead of at some later seek.
-  const bool written = n == 0 || std::fwrite(data, 1, n, file) == n;
-  const bool flushed = std::fflush(file) == 0;
-  if (written && flushed) return true;
-  std::clearerr(file);
-  return false;
+bool WriteStoreBytes(FILE* file, int64_t offset, const void* data, size_t n) {
+  if (offset < 0) return false;
+  const auto* in = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = ::pwrite(fileno(file), in, n, static_cast<off_t>(offset));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    in += put;
+    offset += put;
+    n -= static_cast<size_t>(put);
+  }
+  return true;
 }
 
 int32_t LoadI32(const uint8_t* bytes) {

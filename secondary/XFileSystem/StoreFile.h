@@ -16,15 +16,16 @@ using StoreFile = std::unique_ptr<FILE, StoreFileCloser>;
 // null when neither is possible. created tells which happened.
 StoreFile OpenStoreFile(const std::string& folder, const char* name, bool& created);
 
-// Positions the stream at offset; false when that position is not reached.
-bool SeekStoreFile(FILE* file, int64_t offset);
+// Every access is one positioned system call on the stream's descriptor, so
+// nothing waits in a stream buffer and a write that fails shows at once.
+
 // The file's length in bytes, -1 when it cannot be found.
 int64_t StoreFileLength(FILE* file);
-// Reads exactly n bytes at the current position.
-bool ReadStoreBytes(FILE* file, void* buffer, size_t n);
-// Writes n bytes at the current position and pushes them to the file;
-// false when they did not all reach it.
-bool WriteStoreBytes(FILE* file, const void* data, size_t n);
+// Reads exactly n bytes at offset; false when the offset is negative or the
+// bytes are not all there.
+bool ReadStoreBytes(FILE* file, int64_t offset, void* buffer, size_t n);
+// Writes n bytes at offset; false when they did not all reach the file.
+bool WriteStoreBytes(FILE* file, int64_t offset, const void* data, size_t n);
 
 // Little-endian 32-bit words.
 int32_t LoadI32(const uint8_t* bytes);

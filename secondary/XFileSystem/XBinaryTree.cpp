@@ -20,16 +20,15 @@ XBinaryTree::~XBinaryTree() { TreeFile.reset(); }
 bool XBinaryTree::ReadNode(uint32_t offset, ElementData& node) {
   const int64_t size = StoreFileLength(TreeFile.get());
   uint8_t word[4];
-  if (size < 0 || offset + kNodeWords > size || !SeekStoreFile(TreeFile.get(), offset) ||
-      !ReadStoreBytes(TreeFile.get(), word, 4))
+  if (size < 0 || offset + kNodeWords > size || !ReadStoreBytes(TreeFile.get(), offset, word, 4))
     return false;
   const int32_t nameLength = LoadI32(word);
   // A name longer than what the file still holds cannot be a node's.
   if (nameLength < 0 || offset + kNodeWords + nameLength > size) return false;
   std::vector<char> name(static_cast<size_t>(nameLength) + 1, 0);
   uint8_t words[20];
-  if (!ReadStoreBytes(TreeFile.get(), name.data(), static_cast<size_t>(nameLength)) ||
-      !ReadStoreBytes(TreeFile.get(), words, 20))
+  if (!ReadStoreBytes(TreeFile.get(), offset + int64_t{4}, name.data(), static_cast<size_t>(nameLength)) ||
+      !ReadStoreBytes(TreeFile.get(), offset + int64_t{4} + nameLength, words, 20))
     return false;
   node.NameLength = nameLength;
   node.Name = name.data();
@@ -55,8 +54,7 @@ void XBinaryTree::WriteNode(const ElementData& node, uint32_t offset, bool whole
   const int32_t words[5] = {node.Left, node.Right, node.Value0, node.Value1, node.Alive};
   for (int i = 0; i < 5; ++i) StoreI32(bytes.data() + at + 4 * i, words[i]);
   const int64_t position = whole ? offset : static_cast<int64_t>(offset) + 4 + node.NameLength;
-  if (!SeekStoreFile(TreeFile.get(), position) ||
-      !WriteStoreBytes(TreeFile.get(), bytes.data(), bytes.size()))
+  if (!WriteStoreBytes(TreeFile.get(), position, bytes.data(), bytes.size()))
     StoreWriteFailed(kWriteFailedLine);
 }
 

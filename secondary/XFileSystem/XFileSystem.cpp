@@ -53,19 +53,19 @@ void DecodeHeader(const uint8_t* bytes, ClusterHeader& h) {
 
 }  // namespace
 
-XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int bufferSize,
-                         int clusterSize, uint8_t levels)
+XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int, int clusterSize,
+                         uint8_t levels)
     : BaseClusterSize(clusterSize), Levels(levels), CacheMode(cacheMode) {
   const std::string geometryPath = folder + "/fsclsize";
   uint8_t geometry[5];
   StoreFile geometryFile(WinFopen(geometryPath.c_str(), "r+b"));
   if (clusterSize == -1) {
     if (!geometryFile) Fail(16, kNotMounted, 380);
-    if (!ReadStoreBytes(geometryFile.get(), geometry, 5)) Fail(16, kDamaged, 392);
+    if (!ReadStoreBytes(geometryFile.get(), 0, geometry, 5)) Fail(16, kDamaged, 392);
     BaseClusterSize = LoadI32(geometry);
     Levels = geometry[4];
   } else if (geometryFile) {
-    if (GetFileLength(geometryFile.get()) != 5 || !ReadStoreBytes(geometryFile.get(), geometry, 5))
+    if (GetFileLength(geometryFile.get()) != 5 || !ReadStoreBytes(geometryFile.get(), 0, geometry, 5))
       Fail(16, kDamaged, 392);
     BaseClusterSize = LoadI32(geometry);
     Levels = geometry[4];
@@ -75,7 +75,7 @@ XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int buffe
     if (!geometryFile) Fail(16, kNotMounted, 405);
     StoreI32(geometry, clusterSize);
     geometry[4] = levels;
-    if (!WriteStoreBytes(geometryFile.get(), geometry, 5)) StoreWriteFailed(kWriteFailedLine);
+    if (!WriteStoreBytes(geometryFile.get(), 0, geometry, 5)) StoreWriteFailed(kWriteFailedLine);
   }
   geometryFile.reset();
   if (!ValidGeometry(BaseClusterSize, Levels)) Fail(16, kDamaged, 392);
@@ -83,15 +83,11 @@ XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int buffe
   bool created;
   DataFile = OpenStoreFile(folder, "fs", created);
   if (!DataFile) Fail(16, kNotMounted, 423);
-  Buffering(DataFile.get(), Buffer, bufferSize);
 
   for (unsigned k = 0; k <= Levels; ++k) {
     const std::string name = "fsinf" + ULongToString(k, false);
     StoreFile stack = OpenStoreFile(folder, name.c_str(), created);
     if (!stack) Fail(16, kNotMounted, 449);
-    std::unique_ptr<char[]> buffer;
-    Buffering(stack.get(), buffer, bufferSize);
-    if (buffer) Buffers.push_back(std::move(buffer));
     if (StoreFileLength(stack.get()) == 0) SetStackTop(stack.get(), 0);
     FreeListFiles.push_back(std::move(stack));
   }
@@ -100,20 +96,6 @@ XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int buffe
 XFileSystem::~XFileSystem() {
   DataFile.reset();
   FreeListFiles.clear();
-}
-
-void XFileSystem::Buffering(FILE* file, std::unique_ptr<char[]>& buffer, int bufferSize) {
-  if (CacheMode == 0) {
-    std::setvbuf(file, nullptr, _IONBF, 0);
-  } else if ((CacheMode == 3 || CacheMode == 4) && bufferSize > 0) {
-    buffer = std::make_unique<char[]>(static_cast<size_t>(bufferSize));
-    std::setvbuf(file, buffer.get(), _IOFBF, static_cast<size_t>(bufferSize));
-  }
-}
-
-bool XFileSystem::Seek(FILE* file, int64_t offset) {
-  if (CacheMode == 2 || CacheMode == 3) std::fflush(file);
-  return SeekStoreFile(file, offset);
 }
 
 uint32_t XFileSystem::ClusterSize(uint8_t sizeClass) const {
@@ -135,7 +117,7 @@ FILE* XFileSystem::StackFile(uint8_t sizeClass, unsigned long line) {
 // The top word, which must name an entry inside the stack file.
 int32_t XFileSystem::StackTop(FILE* stack, unsigned long line) {
   uint8_t word[4];
-  if (!Seek(stack, 0) || !ReadStoreBytes(stack, word, 4)) Fail(21, kInfoDamaged, line);
+  if (!ReadStoreBytes(stack, 0, word, 4)) Fail(21, kInfoDamaged, line);
   const int32_t top = LoadI32(word);
   const int64_t length = StoreFileLength(stack);
   if (top < 0 || top % 4 != 0 || top > INT32_MAX - 4 || static_cast<int64_t>(top) + 4 > length)
@@ -146,16 +128,15 @@ int32_t XFileSystem::StackTop(FILE* stack, unsigned long line) {
 void XFileSystem::SetStackTop(FILE* stack, int32_t top) {
   uint8_t word[4];
   StoreI32(word, top);
-  if (!Seek(stack, 0) || !WriteStoreBytes(stack, word, 4)) StoreWriteFailed(kWriteFailedLine);
+  if (!WriteStoreBytes(stack, 0, word, 4)) StoreWriteFailed(kWriteFailedLine);
 }
 
 void XFileSystem::PushFreeCluster(int32_t offset, uint8_t sizeClass) {
   FILE* stack = StackFile(sizeClass, 112);
   const int32_t top = StackTop(stack, 112);
-  if (!Seek(stack, static_cast<int64_t>(top) + 4)) Fail(21, kInfoDamaged, 112);
   uint8_t word[4];
   StoreI32(word, offset);
-  if (!WriteStoreBytes(stack, word, 4)) StoreWriteFailed(kWriteFailedLine);
+  if (!WriteStoreBytes(stack, static_cast<int64_t>(top) + 4, word, 4)) StoreWriteFailed(kWriteFailedLine);
   SetStackTop(stack, top + 4);
 }
 
@@ -164,7 +145,7 @@ int32_t XFileSystem::PopFreeCluster(uint8_t sizeClass) {
   const int32_t top = StackTop(stack, 156);
   if (top == 0) return -1;
   uint8_t word[4];
-  if (!Seek(stack, top) || !ReadStoreBytes(stack, word, 4)) Fail(21, kInfoDamaged, 156);
+  if (!ReadStoreBytes(stack, top, word, 4)) Fail(21, kInfoDamaged, 156);
   SetStackTop(stack, top - 4);
   return LoadI32(word);
 }
@@ -176,24 +157,22 @@ int32_t XFileSystem::AllocateCluster() {
   const int64_t clusterBytes = static_cast<int64_t>(ClusterSize(sizeClass)) + 20;
   const int64_t end = StoreFileLength(DataFile.get());
   if (cluster == -1) {
-    if (end < 0 || !Seek(DataFile.get(), end)) Fail(17, kNoCluster, 54);
+    if (end < 0) Fail(17, kNoCluster, 54);
     if (end + clusterBytes > INT32_MAX) StoreWriteFailed(58);
     // The new cluster's content does not matter: one byte at its last place
     // makes the file long enough, the rest reads as zeros.
     const uint8_t zero = 0;
-    if (!Seek(DataFile.get(), end + clusterBytes - 1) || !WriteStoreBytes(DataFile.get(), &zero, 1))
+    if (!WriteStoreBytes(DataFile.get(), end + clusterBytes - 1, &zero, 1))
       StoreWriteFailed(kWriteFailedLine);
     return static_cast<int32_t>(end);
   }
   uint8_t bytes[20];
-  if (cluster < 0 || cluster + clusterBytes > end || !Seek(DataFile.get(), cluster) ||
-      !ReadStoreBytes(DataFile.get(), bytes, 20))
+  if (cluster < 0 || cluster + clusterBytes > end || !ReadStoreBytes(DataFile.get(), cluster, bytes, 20))
     Fail(17, kNoCluster, 54);
   ClusterHeader header;
   DecodeHeader(bytes, header);
   if (header.Next == -1) return cluster;
-  if (!Seek(DataFile.get(), header.Next) || !ReadStoreBytes(DataFile.get(), bytes, 20))
-    Fail(17, kNoCluster, 68);
+  if (!ReadStoreBytes(DataFile.get(), header.Next, bytes, 20)) Fail(17, kNoCluster, 68);
   ClusterHeader next;
   DecodeHeader(bytes, next);
   if (next.Previous != cluster) Fail(20, kBrokenLink, 76);
@@ -206,28 +185,26 @@ void XFileSystem::WriteHeader(const ClusterHeader& header, int32_t offset) {
   CurrentHeader = header;
   uint8_t bytes[20];
   EncodeHeader(header, bytes);
-  if (!Seek(DataFile.get(), offset)) Fail(17, kNoCluster, 330);
-  if (!WriteStoreBytes(DataFile.get(), bytes, 20)) StoreWriteFailed(kWriteFailedLine);
+  if (offset < 0) Fail(17, kNoCluster, 330);
+  if (!WriteStoreBytes(DataFile.get(), offset, bytes, 20)) StoreWriteFailed(kWriteFailedLine);
 }
 
 ClusterHeader& XFileSystem::ReadHeader(ClusterHeader& header, int32_t offset) {
   uint8_t bytes[20];
-  if (!Seek(DataFile.get(), offset) || !ReadStoreBytes(DataFile.get(), bytes, 20))
-    Fail(17, kNoCluster, 193);
+  if (!ReadStoreBytes(DataFile.get(), offset, bytes, 20)) Fail(17, kNoCluster, 193);
   DecodeHeader(bytes, header);
   return header;
 }
 
 void XFileSystem::ReadDataAt(uint32_t offset, void* buffer, uint32_t n) {
-  if (!Seek(DataFile.get(), static_cast<int64_t>(CurrentCluster) + 20 + offset) ||
-      !ReadStoreBytes(DataFile.get(), buffer, n))
+  if (!ReadStoreBytes(DataFile.get(), static_cast<int64_t>(CurrentCluster) + 20 + offset, buffer, n))
     Fail(17, kNoCluster, 250);
 }
 
 void XFileSystem::WriteDataAt(uint32_t offset, const void* data, uint32_t n) {
-  if (!Seek(DataFile.get(), static_cast<int64_t>(CurrentCluster) + 20 + offset))
-    Fail(17, kNoCluster, 330);
-  if (!WriteStoreBytes(DataFile.get(), data, n)) StoreWriteFailed(kWriteFailedLine);
+  if (CurrentCluster < 0) Fail(17, kNoCluster, 330);
+  if (!WriteStoreBytes(DataFile.get(), static_cast<int64_t>(CurrentCluster) + 20 + offset, data, n))
+    StoreWriteFailed(kWriteFailedLine);
 }
 
 void XFileSystem::ReadData(void* buffer) {
@@ -351,13 +328,13 @@ bool XFileSystem::Write(const void* data, uint32_t length) {
   if (end >= fileLength) {
     const int32_t cluster = CurrentCluster;
     const ClusterHeader header = CurrentHeader;
-    ReadHeader(StartHeader, StartCluster);
+    // A start cluster that is also the current one was written just now.
+    if (cluster == StartCluster) StartHeader = header;
+    else ReadHeader(StartHeader, StartCluster);
     StartHeader.Length = static_cast<int32_t>(end);
     WriteHeader(StartHeader, StartCluster);
     CurrentCluster = cluster;
-    // The start cluster's copy must carry the new length, or a later write
-    // through it would put the old one back.
-    CurrentHeader = cluster == StartCluster ? StartHeader : header;
+    CurrentHeader = header;
     Position = -2;
   } else {
     Position = static_cast<int32_t>(end);

@@ -22,7 +22,9 @@ class XFileSystem {
  public:
   // Mounts the store in folder (created files: fsclsize, fs, fsinf0 ..
   // fsinf<levels>). clusterSize -1 takes the geometry from the store; an
-  // existing store's geometry always wins over the arguments.
+  // existing store's geometry always wins over the arguments. Every access
+  // goes straight to the file, so each cache mode behaves as flushed and the
+  // buffer size is not needed.
   XFileSystem(const std::string& folder, uint8_t cacheMode, int bufferSize, int clusterSize,
               uint8_t levels);
   ~XFileSystem();
@@ -51,9 +53,6 @@ class XFileSystem {
 
   int32_t BaseClusterSize;
   uint8_t Levels;
-  // The owned stream buffers come first so that they outlive the streams.
-  std::unique_ptr<char[]> Buffer;
-  std::vector<std::unique_ptr<char[]>> Buffers;
   StoreFile DataFile;
   std::vector<StoreFile> FreeListFiles;
   int32_t CurrentCluster = -1;
@@ -64,8 +63,6 @@ class XFileSystem {
   uint8_t CacheMode;
 
  private:
-  void Buffering(FILE* file, std::unique_ptr<char[]>& buffer, int bufferSize);
-  bool Seek(FILE* file, int64_t offset);
   void ReadDataAt(uint32_t offset, void* buffer, uint32_t n);
   void WriteDataAt(uint32_t offset, const void* data, uint32_t n);
   void Advance(uint32_t clusterSize, unsigned long line);

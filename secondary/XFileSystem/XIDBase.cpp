@@ -31,14 +31,14 @@ int64_t XIDBase::IDFileSize() {
 
 int32_t XIDBase::ReadWord(FILE* file, int64_t offset) {
   uint8_t word[4];
-  if (!SeekStoreFile(file, offset) || !ReadStoreBytes(file, word, 4)) throw 3001;
+  if (!ReadStoreBytes(file, offset, word, 4)) throw 3001;
   return LoadI32(word);
 }
 
 void XIDBase::WriteWords(FILE* file, int64_t offset, const int32_t* words, size_t count) {
   uint8_t bytes[16];
   for (size_t i = 0; i < count; ++i) StoreI32(bytes + 4 * i, words[i]);
-  if (!SeekStoreFile(file, offset) || !WriteStoreBytes(file, bytes, 4 * count))
+  if (!WriteStoreBytes(file, offset, bytes, 4 * count))
     StoreWriteFailed(kWriteFailedLine);
 }
 

@@ -56,7 +56,9 @@ TEST_F(FileLock, CreationDispositions) {
     HANDLE h = Open("f", c.disposition);
     EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens) << c.what;
     EXPECT_EQ(GetLastError(), c.error) << c.what;
-    if (h != INVALID_HANDLE_VALUE) EXPECT_TRUE(CloseHandle(h));
+    if (h != INVALID_HANDLE_VALUE) {
+      EXPECT_TRUE(CloseHandle(h));
+    }
     if (c.contentAfter == nullptr) {
       EXPECT_FALSE(std::filesystem::exists(Machine.Program / "f")) << c.what;
     } else {
