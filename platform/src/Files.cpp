@@ -132,6 +132,19 @@ FILE* WinFopen(const char* path, const char* mode) {
     default: errno = EINVAL; return nullptr;
   }
   const std::string host = platform::HostPath(path).string();
+  // A file or folder without its owner's write bit is read-only on this
+  // machine, for every account (as the read-only attribute is on Windows).
+  if (flags & (O_WRONLY | O_RDWR)) {
+    struct stat existing {};
+    const bool exists = ::stat(host.c_str(), &existing) == 0;
+    const std::string folder = host.substr(0, host.find_last_of('/') + 1);
+    struct stat parent {};
+    if ((exists && (existing.st_mode & S_IWUSR) == 0) ||
+        (!exists && ::stat(folder.c_str(), &parent) == 0 && (parent.st_mode & S_IWUSR) == 0)) {
+      errno = EACCES;
+      return nullptr;
+    }
+  }
   int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
   // Windows opens no folder as a file.

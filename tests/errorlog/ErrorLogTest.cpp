@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <regex>
 
-#include <unistd.h>
-
 namespace {
 
 using velmora::test::ReadHostFile;
@@ -51,7 +49,6 @@ TEST(ErrorLog, ReadOnlyLogIsLeftAsItWas) {
   velmora::test::WriteHostFile(machine.Program / "errorlog.txt", "old");
   std::filesystem::permissions(machine.Program / "errorlog.txt", std::filesystem::perms::owner_read |
                                                                    std::filesystem::perms::group_read);
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   EXPECT_THROW(AppendErrorLog(ProgramFolder + "errorlog.txt", "source", 1, "message"), int);
   EXPECT_EQ(ReadHostFile(machine.Program / "errorlog.txt"), "old");
 }

@@ -157,6 +157,22 @@ TEST(WinFopen, AppendAddsAndMissingFileFails) {
   EXPECT_EQ(WinFopen(machine.ProgramWinPath().c_str(), "rb"), nullptr);
 }
 
+TEST(WinFopen, ReadOnlyFilesAndFoldersRefuseWriting) {
+  TestMachine machine;
+  WriteHostFile(machine.Program / "locked/file.txt", "old");
+  fs::permissions(machine.Program / "locked/file.txt", fs::perms::owner_write, fs::perm_options::remove);
+  const std::string file = machine.ProgramWinPath() + "locked\\file.txt";
+  for (const char* mode : {"w", "a", "r+", "wb", "a+b"}) EXPECT_EQ(WinFopen(file.c_str(), mode), nullptr) << mode;
+  FILE* reading = WinFopen(file.c_str(), "rb");
+  ASSERT_NE(reading, nullptr);
+  std::fclose(reading);
+  EXPECT_EQ(ReadHostFile(machine.Program / "locked/file.txt"), "old");
+
+  fs::permissions(machine.Program / "locked", fs::perms::owner_write, fs::perm_options::remove);
+  EXPECT_EQ(WinFopen((machine.ProgramWinPath() + "locked\\new.txt").c_str(), "w"), nullptr);
+  EXPECT_FALSE(fs::exists(machine.Program / "locked/new.txt"));
+}
+
 TEST(CodePage, RoundTripsEveryByteOf1251) {
   char all[256];
   for (int b = 0; b < 256; ++b) all[b] = static_cast<char>(b);
