@@ -20,18 +20,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Case folding for name matching: ASCII and the Cyrillic letters of 1251.
-std::string FoldName(const std::string& ansi) {
-  std::string out = ansi;
-  for (char& ch : out) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 0x20);
-    else if (c >= 0xE0) c = static_cast<unsigned char>(c - 0x20);
-    else if (c == 0xB8) c = 0xA8;
-    ch = static_cast<char>(c);
-  }
-  return out;
-}
 
 bool GlobMatch(const std::string& pattern, const std::string& name) {
   size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
@@ -192,13 +180,13 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     return INVALID_HANDLE_VALUE;
   }
 
-  const std::string wanted = FoldName(pattern);
+  const std::string wanted = platform::FoldName(pattern);
   std::vector<std::pair<std::string, WIN32_FIND_DATAA>> found;
   while (struct dirent* entry = ::readdir(dir)) {
     const std::string hostName = entry->d_name;
     if (hostName == "." || hostName == "..") continue;
     const std::string ansiName = platform::Utf8ToAnsi(hostName);
-    const std::string folded = FoldName(ansiName);
+    const std::string folded = platform::FoldName(ansiName);
     if (!NameMatches(wanted, folded)) continue;
     const fs::path full = hostFolder / hostName;
     struct stat st;

@@ -12,19 +12,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Case folding for name matching: ASCII and the Cyrillic letters of 1251.
-std::string FoldName(const std::string& ansi) {
-  std::string out = ansi;
-  for (char& ch : out) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 0x20);
-    else if (c >= 0xE0) c = static_cast<unsigned char>(c - 0x20);
-    else if (c == 0xB8) c = 0xA8;
-    ch = static_cast<char>(c);
-  }
-  return out;
-}
-
 // The entry of folder whose name is component, ignoring case when no entry
 // has exactly those letters.
 fs::path Resolve(const fs::path& folder, const std::string& component) {
@@ -46,6 +33,18 @@ fs::path CurrentFolder() {
 }
 
 }  // namespace
+
+std::string FoldName(std::string_view ansi) {
+  std::string folded(ansi);
+  for (char& c : folded) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if ((b >= 'a' && b <= 'z') || b >= 0xE0)
+      c = static_cast<char>(b - 0x20);
+    else if (b == 0xB8)
+      c = static_cast<char>(0xA8);
+  }
+  return folded;
+}
 
 fs::path HostPath(const std::string& windowsPath) {
   std::string rest = windowsPath;

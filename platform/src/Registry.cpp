@@ -1,6 +1,8 @@
 // The Win32 registry functions over the machine's store.
 #include "RegistryStore.h"
 
+#include <platform/Paths.h>
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -94,7 +96,7 @@ class Call {
   LONG Find(int64_t parent, std::string_view name, int64_t& id) {
     sqlite3_stmt* stmt = S.FindKey.Take();
     sqlite3_bind_int64(stmt, 1, parent);
-    BindBytes(stmt, 2, platform::registry::Fold(name));
+    BindBytes(stmt, 2, platform::FoldName(name));
     const int rc = sqlite3_step(stmt);
     id = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? ERROR_SUCCESS : Store::Code(rc);
@@ -104,7 +106,7 @@ class Call {
   LONG FindChecked(int64_t parent, std::string_view name, int64_t& id) {
     sqlite3_stmt* stmt = S.FindSubkey.Take();
     sqlite3_bind_int64(stmt, 1, parent);
-    BindBytes(stmt, 2, platform::registry::Fold(name));
+    BindBytes(stmt, 2, platform::FoldName(name));
     const int rc = sqlite3_step(stmt);
     id = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 1) : 0;
     if (rc == SQLITE_ROW) return ERROR_SUCCESS;
@@ -199,7 +201,7 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM 
     sqlite3_stmt* stmt = call.S.InsertKey.Take();
     sqlite3_bind_int64(stmt, 1, id);
     BindBytes(stmt, 2, names[i]);
-    BindBytes(stmt, 3, platform::registry::Fold(names[i]));
+    BindBytes(stmt, 3, platform::FoldName(names[i]));
     const int step = sqlite3_step(stmt);
     if (step != SQLITE_DONE) return call.Fail(Store::Code(step));
     id = sqlite3_last_insert_rowid(call.S.Db);
@@ -309,7 +311,7 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType,
   if (rc != ERROR_SUCCESS) return rc;
   sqlite3_stmt* stmt = call.S.FindValue.Take();
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
-  BindBytes(stmt, 2, platform::registry::Fold(ValueName(lpValueName)));
+  BindBytes(stmt, 2, platform::FoldName(ValueName(lpValueName)));
   rc = call.Read(stmt);
   if (rc != ERROR_SUCCESS) return rc;
   if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) return ERROR_FILE_NOT_FOUND;
@@ -337,7 +339,7 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const
   rc = call.Alive(call.Key.Id);
   if (rc != ERROR_SUCCESS) return call.Fail(rc);
   const std::string_view name = ValueName(lpValueName);
-  const std::string folded = platform::registry::Fold(name);
+  const std::string folded = platform::FoldName(name);
   const std::string_view data(reinterpret_cast<const char*>(lpData), lpData == nullptr ? 0 : cbData);
   // An existing value keeps its name and its place in the enumeration.
   sqlite3_stmt* update = call.S.UpdateValue.Take();
@@ -372,7 +374,7 @@ LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
   if (rc != ERROR_SUCCESS) return call.Fail(rc);
   sqlite3_stmt* stmt = call.S.DeleteValue.Take();
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
-  BindBytes(stmt, 2, platform::registry::Fold(ValueName(lpValueName)));
+  BindBytes(stmt, 2, platform::FoldName(ValueName(lpValueName)));
   const int step = sqlite3_step(stmt);
   if (step != SQLITE_DONE) return call.Fail(Store::Code(step));
   if (sqlite3_changes(call.S.Db) == 0) return call.Fail(ERROR_FILE_NOT_FOUND);

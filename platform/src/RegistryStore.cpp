@@ -36,17 +36,6 @@ uintptr_t PredefinedValue(int index) {
 
 }  // namespace
 
-std::string Fold(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if ((b >= 'a' && b <= 'z') || b >= 0xE0)
-      c = static_cast<char>(b - 0x20);
-    else if (b == 0xB8)
-      c = static_cast<char>(0xA8);
-  }
-  return folded;
-}
 
 Statement::~Statement() { Finalize(); }
 

@@ -27,8 +27,6 @@ struct OpenKey {
   REGSAM Access = 0;
 };
 
-// Names are found ignoring case with the rules of code page 1251.
-std::string Fold(std::string_view name);
 
 // A cached prepared statement, reset and cleared whenever it is taken.
 class Statement {

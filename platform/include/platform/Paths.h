@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -15,6 +16,10 @@ std::filesystem::path HostPath(const std::string& windowsPath);
 // A host path as the Windows path a program sees: under drive_c as C:,
 // anything else as Z:.
 std::string WindowsPath(const std::filesystem::path& hostPath);
+
+// A name with its letters folded as Windows compares names ignoring case:
+// a-z, the Cyrillic letters of code page 1251 and ё.
+std::string FoldName(std::string_view ansi);
 
 // Conversion between the ANSI code page 1251 and UTF-8 (host names).
 std::string AnsiToUtf8(const std::string& ansi);
