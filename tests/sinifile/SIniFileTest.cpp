@@ -1,6 +1,7 @@
 #include "SIniFile/SIniFile.h"
 
 #include "ErrorLog/ErrorLog.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using velmora::test::FileSizeLimit;
 using velmora::test::ReadHostFile;
 using velmora::test::TestMachine;
 using velmora::test::WriteHostFile;
@@ -45,26 +47,6 @@ int ThrownCode(void (*body)(const std::string&), const std::string& argument) {
   }
   return -1;
 }
-
-// Files written by this process are limited to a few bytes while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &Saved);
-    SavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = Saved;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &Saved);
-    std::signal(SIGXFSZ, SavedHandler);
-  }
-
- private:
-  rlimit Saved{};
-  void (*SavedHandler)(int) = nullptr;
-};
 
 class SIniFile : public ::testing::Test {
  protected:

@@ -1,5 +1,6 @@
 #include "SystemTools.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TestMachine.h"
 
 #include <platform/Machine.h>
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using velmora::test::FileSizeLimit;
 using velmora::test::ReadHostFile;
 using velmora::test::TestMachine;
 using velmora::test::WriteHostFile;
@@ -67,26 +69,6 @@ std::string Utf16(const std::u16string& text) {
   }
   return s;
 }
-
-// Files written by this process are limited to a few bytes while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &Saved);
-    SavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = Saved;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &Saved);
-    std::signal(SIGXFSZ, SavedHandler);
-  }
-
- private:
-  rlimit Saved{};
-  void (*SavedHandler)(int) = nullptr;
-};
 
 class SystemTools : public ::testing::Test {
  protected:
