@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <string>
@@ -20,7 +21,7 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-
+// "*" matches any run of characters, "?" one character.
 bool GlobMatch(const std::string& pattern, const std::string& name) {
   size_t p = 0, n = 0, starP = std::string::npos, starN = 0;
   while (n < name.size()) {
@@ -275,6 +276,58 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
     SetLastError(CodeOf(errno, host));
     return FALSE;
   }
+  return TRUE;
+}
+
+// Makes what was written to the entry durable; false when that fails.
+bool Sync(const fs::path& host, int flags) {
+  const int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+  fs::path from, to;
+  if (!ToHost(lpExistingFileName, from) || !ToHost(lpNewFileName, to)) return FALSE;
+  struct stat source;
+  if (::lstat(from.c_str(), &source) != 0) {
+    SetLastError(CodeOf(errno, from));
+    return FALSE;
+  }
+  if (!IsFolder(to.parent_path())) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (!Writable(from.parent_path()) || !Writable(to.parent_path())) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  struct stat target;
+  if (::lstat(to.c_str(), &target) == 0) {
+    if ((dwFlags & MOVEFILE_REPLACE_EXISTING) == 0) {
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return FALSE;
+    }
+    if (S_ISDIR(source.st_mode) || S_ISDIR(target.st_mode) ||
+        (!S_ISLNK(target.st_mode) && (target.st_mode & S_IWUSR) == 0)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+  }
+  const bool writeThrough = (dwFlags & MOVEFILE_WRITE_THROUGH) != 0;
+  if (writeThrough && S_ISREG(source.st_mode) && !Sync(from, O_RDONLY)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    SetLastError(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : CodeOf(errno, to));
+    return FALSE;
+  }
+  // The move has happened; a folder that cannot be synced still holds either
+  // the old or the new file whole.
+  if (writeThrough) Sync(to.parent_path(), O_RDONLY | O_DIRECTORY);
   return TRUE;
 }
 

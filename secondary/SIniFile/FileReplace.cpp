@@ -2,22 +2,14 @@
 
 #include <windows.h>
 
-#include <platform/Paths.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 // The file may be written when it is absent or opens for writing; opening it
 // so neither creates nor changes it.
 bool MayWrite(const std::string& path) {
-  std::error_code ec;
-  if (fs::symlink_status(platform::HostPath(path), ec).type() == fs::file_type::not_found) return true;
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
   FILE* file = WinFopen(path.c_str(), "r+b");
   if (file == nullptr) return false;
   std::fclose(file);
@@ -27,10 +19,8 @@ bool MayWrite(const std::string& path) {
 bool WriteWhole(const std::string& path, const std::string& bytes) {
   FILE* file = WinFopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = ::fsync(::fileno(file)) == 0 && ok;
-  return std::fclose(file) == 0 && ok;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -38,15 +28,9 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
 bool ReplaceFileContents(const std::string& path, const std::string& bytes) {
   if (!MayWrite(path)) return false;
   const std::string temporary = path + ".tmp";
-  std::error_code ec;
-  if (!WriteWhole(temporary, bytes)) {
-    fs::remove(platform::HostPath(temporary), ec);
-    return false;
-  }
-  fs::rename(platform::HostPath(temporary), platform::HostPath(path), ec);
-  if (ec) {
-    fs::remove(platform::HostPath(temporary), ec);
-    return false;
-  }
-  return true;
+  if (WriteWhole(temporary, bytes) &&
+      MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  DeleteFileA(temporary.c_str());
+  return false;
 }

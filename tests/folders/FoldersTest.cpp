@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using velmora::test::ReadHostFile;
 using velmora::test::TestMachine;
 using velmora::test::WriteHostFile;
 
@@ -251,6 +252,47 @@ TEST_F(Folders, DeleteFileRefusesFoldersAndReadOnlyEntries) {
   EXPECT_TRUE(fs::exists(Host("closed/inside")));
   EXPECT_FALSE(CreateDirectoryA(Win("closed\\new").c_str(), nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(Folders, MoveFileReplacesOnlyWhatItMay) {
+  WriteHostFile(Host("from"), "new");
+  ASSERT_TRUE(MoveFileExA(Win("FROM").c_str(), Win("to").c_str(), MOVEFILE_WRITE_THROUGH));
+  EXPECT_FALSE(fs::exists(Host("from")));
+  EXPECT_EQ(ReadHostFile(Host("to")), "new");
+
+  WriteHostFile(Host("from"), "newer");
+  ASSERT_TRUE(MoveFileExA(Win("from").c_str(), Win("to").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadHostFile(Host("to")), "newer");
+
+  WriteHostFile(Host("from"), "source");
+  WriteHostFile(Host("readonly"), "kept");
+  fs::permissions(Host("readonly"), fs::perms::owner_read);
+  fs::create_directory(Host("folder"));
+  fs::create_directory(Host("closed"));
+  fs::permissions(Host("closed"), fs::perms::owner_read | fs::perms::owner_exec);
+  const DWORD replace = MOVEFILE_REPLACE_EXISTING;
+  const struct {
+    std::string from;
+    std::string to;
+    DWORD flags;
+    DWORD error;
+  } cases[] = {
+      {Win("from"), Win("to"), 0, ERROR_ALREADY_EXISTS},
+      {Win("from"), Win("readonly"), replace, ERROR_ACCESS_DENIED},
+      {Win("from"), Win("folder"), replace, ERROR_ACCESS_DENIED},
+      {Win("from"), Win("closed\\new"), replace, ERROR_ACCESS_DENIED},
+      {Win("from"), Win("missing\\new"), replace, ERROR_PATH_NOT_FOUND},
+      {Win("missing"), Win("new"), replace, ERROR_FILE_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(MoveFileExA(c.from.c_str(), c.to.c_str(), c.flags)) << c.to;
+    EXPECT_EQ(GetLastError(), c.error) << c.to;
+  }
+  EXPECT_EQ(ReadHostFile(Host("from")), "source");
+  EXPECT_EQ(ReadHostFile(Host("to")), "newer");
+  EXPECT_EQ(ReadHostFile(Host("readonly")), "kept");
+  EXPECT_TRUE(fs::is_directory(Host("folder")));
+  fs::permissions(Host("closed"), fs::perms::owner_all);
 }
 
 TEST_F(Folders, GetFileAttributesOfMissingPaths) {

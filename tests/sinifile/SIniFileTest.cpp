@@ -193,4 +193,16 @@ TEST_F(SIniFile, FailedSaveLeavesTheFileAsItWas) {
     EXPECT_EQ(entry.path().filename(), "Velmora.ini");
 }
 
+TEST_F(SIniFile, SaveOverAReadOnlyFileLeavesItAsItWas) {
+  const std::string before = "Width\n640\n";
+  SIniFileClass ini(Fixture(before));
+  ini.SetIntValue("Width", 1024);
+  fs::permissions(Machine.Program / "Velmora.ini", fs::perms::owner_read);
+  ini.Save();
+  fs::permissions(Machine.Program / "Velmora.ini", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(Saved(), before);
+  for (const auto& entry : fs::directory_iterator(Machine.Program))
+    EXPECT_EQ(entry.path().filename(), "Velmora.ini");
+}
+
 }  // namespace

@@ -260,6 +260,16 @@ TEST_F(SystemTools, ListInReadOnlyFolderFailsAndStaysAsItWas) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+TEST_F(SystemTools, ReadOnlyListFailsAndStaysAsItWas) {
+  const std::string before = "[Components]\r\nIndexing=ocgen.dll,OcEntry,indexing.inf,HIDE,7\r\n";
+  WriteHostFile(List, before);
+  fs::permissions(List, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(ShowHiddenComponents());
+  fs::permissions(List, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(ReadHostFile(List), before);
+  EXPECT_TRUE(Leftovers().empty());
+}
+
 TEST_F(SystemTools, ShortWriteFailsAndLeavesTheListAsItWas) {
   const std::string bom = Bytes({0xFF, 0xFE});
   for (const std::string& before :

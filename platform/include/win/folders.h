@@ -8,6 +8,10 @@
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+
+#define ERROR_NOT_SAME_DEVICE 17L
 #define ERROR_NO_MORE_FILES 18L
 #define ERROR_INVALID_NAME 123L
 #define ERROR_DIRECTORY 267L
@@ -39,6 +43,11 @@ BOOL FindClose(HANDLE hFindFile);
 // A file without write permission is read-only and cannot be deleted (5);
 // nor can an entry of a folder without write permission be removed or added.
 BOOL DeleteFileA(LPCSTR lpFileName);
+// Renames a file within its drive (17 across drives). An existing target is
+// replaced only with MOVEFILE_REPLACE_EXISTING (else 183), and never when it
+// is a folder or read-only (5). With MOVEFILE_WRITE_THROUGH the file's data is
+// on the disk before it takes the new name.
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 // 183 when the folder exists, 3 when its parent is missing.
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 // 145 when the folder is not empty.
