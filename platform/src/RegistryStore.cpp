@@ -2,10 +2,11 @@
 
 #include <platform/Machine.h>
 
+#include <array>
 #include <iterator>
 
+#include <sys/stat.h>
 #include <unistd.h>
-#include <array>
 
 namespace platform::registry {
 namespace {
@@ -34,8 +35,14 @@ uintptr_t PredefinedValue(int index) {
   return static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(0x80000000u + index)));
 }
 
-}  // namespace
+// Judged by the owner's write bit, as the file layer judges read-only files,
+// so that the rule holds for every account, root included.
+bool ReadOnly(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
 
+}  // namespace
 
 Statement::~Statement() { Finalize(); }
 
@@ -121,6 +128,8 @@ LONG Store::Connect() {
   Administrator = Facts().Administrator;
   Owner = ::getpid();
   const std::string path = (MachineFolder() / "registry.db").string();
+  // Root would write a read-only folder or database all the same.
+  if (ReadOnly(MachineFolder().string()) || ReadOnly(path)) return ERROR_REGISTRY_IO_FAILED;
   int rc = sqlite3_open_v2(path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(Db, kBusyTimeoutMs);

@@ -6,12 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
 #include <mutex>
-#include <string>
-#include <string_view>
 #include <unordered_map>
-#include <array>
 
 #include <sys/types.h>
 
@@ -26,7 +24,6 @@ struct OpenKey {
   int RootIndex = 0;
   REGSAM Access = 0;
 };
-
 
 // A cached prepared statement, reset and cleared whenever it is taken.
 class Statement {

@@ -497,6 +497,38 @@ TEST(Registry, AMachineFolderThatCannotBeCreatedFailsEveryCall) {
   EXPECT_EQ(velmora::test::ReadHostFile(machine.Machine), "in the way");
 }
 
+TEST(Registry, AReadOnlyMachineFolderOrDatabaseFailsEveryCallAndIsLeftAlone) {
+  namespace fs = std::filesystem;
+  const fs::perms writeBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  for (const bool databaseOnly : {false, true}) {
+    SCOPED_TRACE(databaseOnly ? "registry.db read-only" : "machine folder read-only");
+    TestMachine machine;
+    HKEY key = Create(HKEY_CURRENT_USER, "Before");
+    RegCloseKey(key);
+    // Selecting the machine anew ends this process's connection at its next
+    // call, which folds the journal into registry.db; the second selection
+    // leaves a connection with nothing left to fold.
+    platform::SelectMachine(machine.Machine);
+    EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    platform::SelectMachine(machine.Machine);
+    const fs::path database = machine.Machine / "registry.db";
+    if (!databaseOnly) fs::remove(database);
+    fs::permissions(databaseOnly ? database : machine.Machine, writeBits, fs::perm_options::remove);
+    const std::string before = databaseOnly ? velmora::test::ReadHostFile(database) : "";
+
+    key = nullptr;
+    EXPECT_NE(RegCreateKeyExA(HKEY_CURRENT_USER, "After", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_NE(SetDword(HKEY_CURRENT_USER, "v", 1), ERROR_SUCCESS);
+    EXPECT_NE(Open(HKEY_CURRENT_USER, "Before", KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(fs::exists(database), databaseOnly);
+    if (databaseOnly) {
+      EXPECT_EQ(velmora::test::ReadHostFile(database), before);
+    }
+  }
+}
+
 TEST(Registry, ARegistryFileThatIsNotADatabaseFailsAndIsLeftAlone) {
   TestMachine machine;
   ASSERT_TRUE(platform::EnsureMachine());
