@@ -11,7 +11,6 @@
 #include "RegProcessor/RegProcessor.h"
 #include "XFunc/XFunc.h"
 
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,31 +19,26 @@ namespace {
 
 using KeyPath = std::vector<std::string>;
 
-RegistryKeyValue DwordValue(const std::string& name, DWORD number) {
+// A value of one type: its flag set among cleared type flags.
+RegistryKeyValue TypedValue(const std::string& name, BYTE RegistryValueType::*type, std::vector<BYTE> data) {
   RegistryKeyValue value;
   value.Name = name;
   value.Type = RegistryValueType();
-  value.Type.RegDword = 1;
-  value.Data = BYTEWrapper(number).Bytes();
+  value.Type.*type = 1;
+  value.Data = std::move(data);
   return value;
+}
+
+RegistryKeyValue DwordValue(const std::string& name, DWORD number) {
+  return TypedValue(name, &RegistryValueType::RegDword, BYTEWrapper(number).Bytes());
 }
 
 RegistryKeyValue TextValue(const std::string& name, const BYTEWrapper& text) {
-  RegistryKeyValue value;
-  value.Name = name;
-  value.Type = RegistryValueType();
-  value.Type.RegSz = 1;
-  value.Data = text.Bytes();
-  return value;
+  return TypedValue(name, &RegistryValueType::RegSz, text.Bytes());
 }
 
 RegistryKeyValue BinaryValue(const std::string& name, const std::vector<BYTE>& bytes) {
-  RegistryKeyValue value;
-  value.Name = name;
-  value.Type = RegistryValueType();
-  value.Type.RegBinary = 1;
-  value.Data = bytes;
-  return value;
+  return TypedValue(name, &RegistryValueType::RegBinary, bytes);
 }
 
 // The data of a value of the key at path; throws when it is not there.
@@ -201,7 +195,7 @@ bool ReadFlag(const TextFlag& row) {
       case TextTest::LowerCasedIsOnText:
         return ToLowerCase(eru_string(text)) == row.OnText;
       case TextTest::LeadingNumberNotZero:
-        return std::strtol(text.c_str(), nullptr, 10) != 0;
+        return DecimalNumber(text) != 0;
     }
     return false;
   } catch (...) {

@@ -212,6 +212,8 @@ const TextFlagCase kTextFlagCases[] = {
     {"2", probe::Sz("2"), {false, false, false, true}},
     {"-1", probe::Sz("-1"), {false, false, false, true}},
     {"blank 7", probe::Sz(" 7"), {false, false, false, true}},
+    {"2 to the 32 wraps to 0", probe::Sz("4294967296"), {false, false, false, false}},
+    {"2 to the 32 and 1 wraps to 1", probe::Sz("4294967297"), {false, false, false, true}},
     {"DWORD 1", probe::Dword(1), {false, false, false, false}},
     {"BINARY 1", Binary("1"), {true, false, false, true}},
 };
