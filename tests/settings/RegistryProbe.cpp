@@ -101,6 +101,20 @@ DWORD ValueCount(HKEY root, const std::string& key) {
   return values;
 }
 
+std::vector<std::string> ValueNames(HKEY root, const std::string& key) {
+  std::vector<std::string> names;
+  HKEY handle = Open(root, key);
+  if (handle == nullptr) return names;
+  for (DWORD index = 0;; ++index) {
+    char name[512];
+    DWORD size = sizeof name;
+    if (RegEnumValueA(handle, index, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, size);
+  }
+  RegCloseKey(handle);
+  return names;
+}
+
 std::string DwordBytes(DWORD number) {
   return std::string{static_cast<char>(number), static_cast<char>(number >> 8), static_cast<char>(number >> 16),
                      static_cast<char>(number >> 24)};

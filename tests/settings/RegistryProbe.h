@@ -28,6 +28,8 @@ std::optional<Stored> Query(HKEY root, const std::string& key, const std::string
 bool KeyExists(HKEY root, const std::string& key);
 std::vector<std::string> Subkeys(HKEY root, const std::string& key);
 DWORD ValueCount(HKEY root, const std::string& key);
+// The names of the key's values in the order the registry lists them.
+std::vector<std::string> ValueNames(HKEY root, const std::string& key);
 
 // The four bytes of a number, least significant first.
 std::string DwordBytes(DWORD number);
