@@ -29,7 +29,8 @@ class GHistory {
   GHistory& operator=(const GHistory&) = delete;
 
   // Stores the event as a new record; a record already under the new id is
-  // never overwritten. A record that cannot be stored whole is taken back.
+  // never overwritten. A failure of the store is thrown with the record
+  // closed; a record left incomplete is passed over by every later reading.
   void AddEvent(HistoryObject& event);
   // Fill the live event with the lowest id, or the next one after the last
   // found; Found stays 0 when there is none. Records that cannot be read

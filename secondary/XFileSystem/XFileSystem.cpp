@@ -282,6 +282,15 @@ void XFileSystem::NextOrExtend(uint32_t clusterSize) {
   else Extend();
 }
 
+// A position on a cluster border inside the file goes on in the next
+// cluster; a chain that ends there holds less than its length says, and
+// staying put would take this cluster's bytes for the next one's.
+void XFileSystem::StepOverBorder(uint32_t clusterSize) {
+  if (static_cast<uint32_t>(Position) % clusterSize != 0) return;
+  if (CurrentHeader.Next == -1) Fail(20, kBrokenLink, 240);
+  Advance(clusterSize, 237);
+}
+
 bool XFileSystem::Write(const void* data, uint32_t length) {
   if (length == 0) return true;
   if (CurrentCluster == -1 || Position == -1) Fail(19, kUnsetPosition, 277);
@@ -338,7 +347,7 @@ bool XFileSystem::Write(const void* data, uint32_t length) {
     Position = -2;
   } else {
     Position = static_cast<int32_t>(end);
-    if (static_cast<uint32_t>(Position) % cs == 0 && CurrentHeader.Next != -1) Advance(cs, 237);
+    StepOverBorder(cs);
   }
   return true;
 }
@@ -372,7 +381,7 @@ uint32_t XFileSystem::Read(void* buffer, uint32_t length) {
     Position = -2;
   } else {
     Position = static_cast<int32_t>(end);
-    if (static_cast<uint32_t>(Position) % cs == 0 && CurrentHeader.Next != -1) Advance(cs, 237);
+    StepOverBorder(cs);
   }
   return count;
 }

@@ -68,6 +68,7 @@ class XFileSystem {
   void Advance(uint32_t clusterSize, unsigned long line);
   void Extend();
   void NextOrExtend(uint32_t clusterSize);
+  void StepOverBorder(uint32_t clusterSize);
   FILE* StackFile(uint8_t sizeClass, unsigned long line);
   int32_t StackTop(FILE* stack, unsigned long line);
   void SetStackTop(FILE* stack, int32_t top);

@@ -275,6 +275,19 @@ TEST_F(ClusterFile, DamagedFilesEndInTheStoresFailure) {
   }
 }
 
+// A read that ends on a cluster border of a chain shorter than its length
+// must not hand out the same cluster again as the next one.
+TEST_F(ClusterFile, ALengthBeyondTheChainFailsAtTheClusterBorder) {
+  { XFileSystem fresh(Store.Win(), 1, 0, 16, 0); }
+  Store.Put("fs", Header(16, 0, -1, -1, 30) + Pattern(16, 6));
+  XFileSystem fs(Store.Win(), 1, 0, -1, 0);
+  fs.OpenFile(0);
+  char buffer[16];
+  LastErrorText.clear();
+  EXPECT_EQ(ThrownCode([&] { fs.Read(buffer, 16); }), 20);
+  EXPECT_NE(LastErrorText.find(" line 240: "), std::string::npos) << LastErrorText;
+}
+
 TEST_F(ClusterFile, DamagedFreeStacksEndInTheStoresFailure) {
   struct Case {
     const char* what;
