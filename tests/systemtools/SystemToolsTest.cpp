@@ -1,5 +1,7 @@
 #include "SystemTools.h"
 
+#include "XFunc/XFunc.h"
+
 #include "support/FileSizeLimit.h"
 #include "support/TestMachine.h"
 
@@ -9,6 +11,7 @@
 
 #include <chrono>
 #include <optional>
+#include <random>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -212,6 +215,44 @@ TEST_F(SystemTools, UnhidesUtf16ListsKeepingTheirEncoding) {
     WriteHostFile(List, c.Before);
     EXPECT_TRUE(ShowHiddenComponents());
     EXPECT_EQ(ReadHostFile(List), c.After);
+  }
+}
+
+// Removes the first "HIDE" of the folded copy and searches again from the
+// start, until none is left.
+template <typename Text>
+Text RemovedOneByOne(Text text) {
+  Text folded = text;
+  for (auto& unit : folded)
+    if (unit >= 'a' && unit <= 'z') unit = static_cast<typename Text::value_type>(unit - 'a' + 'A');
+  const Text word = {'H', 'I', 'D', 'E'};
+  for (size_t at; (at = folded.find(word)) != Text::npos;) {
+    text.erase(at, 4);
+    folded.erase(at, 4);
+  }
+  return text;
+}
+
+TEST_F(SystemTools, WritesWhatTheWholeFileFunctionsWouldWrite) {
+  // Short lists of the letters of the word in both cases, line ends, lone
+  // carriage returns, NULs and the byte-order mark's bytes, half of them
+  // beginning with the mark.
+  const std::string alphabet = std::string("hideHIDE\r\nx\xFF\xFE") + '\0';
+  std::mt19937 random(6);
+  const std::string reference = (Machine.Root / "reference.inf").string();
+  const std::string referenceWin = "Z:" + reference;
+  for (int i = 0; i < 100; ++i) {
+    std::string before = i % 2 == 0 ? Bytes({0xFF, 0xFE}) : std::string();
+    const size_t length = random() % 24;
+    for (size_t k = 0; k < length; ++k) before += alphabet[random() % alphabet.size()];
+    WriteHostFile(List, before);
+    WriteHostFile(reference, before);
+    if (IsUnicodeFile(referenceWin))
+      WriteWideFile(referenceWin.c_str(), RemovedOneByOne(ReadWideFile(referenceWin)));
+    else
+      WriteTextFile(referenceWin.c_str(), RemovedOneByOne(ReadTextFile(referenceWin)));
+    ASSERT_TRUE(ShowHiddenComponents());
+    ASSERT_EQ(ReadHostFile(List), ReadHostFile(reference)) << i;
   }
 }
 
