@@ -82,6 +82,13 @@ class Call {
     return S.Connect();
   }
 
+  // Enter, for a handle that must hold the right.
+  LONG EnterWith(HKEY handle, REGSAM right) {
+    const LONG rc = Enter(handle);
+    if (rc != ERROR_SUCCESS) return rc;
+    return (Key.Access & right) != 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  }
+
   // ERROR_KEY_DELETED once the key is gone (deleted by any process).
   LONG Alive(int64_t id) {
     if (id <= platform::registry::kRootCount) return ERROR_SUCCESS;
@@ -119,6 +126,16 @@ class Call {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) return ERROR_SUCCESS;
     return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Store::Code(rc);
+  }
+
+  // The subkey or value at an index (column 1 null past the last one).
+  LONG ItemAt(Statement& statement, DWORD index, sqlite3_stmt*& stmt) {
+    stmt = statement.Take();
+    sqlite3_bind_int64(stmt, 1, Key.Id);
+    sqlite3_bind_int64(stmt, 2, index);
+    const LONG rc = Read(stmt);
+    if (rc != ERROR_SUCCESS) return rc;
+    return sqlite3_column_type(stmt, 1) == SQLITE_NULL ? ERROR_NO_MORE_ITEMS : ERROR_SUCCESS;
   }
 
   // Writes need the right on the handle and an account that may write there.
@@ -227,8 +244,7 @@ LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, 
                          PFILETIME lpftLastWriteTime) {
   if (lpClass != nullptr && lpcchClass == nullptr) return ERROR_INVALID_PARAMETER;
   Call call;
-  LONG rc = call.Enter(hKey);
-  if (rc == ERROR_SUCCESS && (call.Key.Access & KEY_QUERY_VALUE) == 0) rc = ERROR_ACCESS_DENIED;
+  LONG rc = call.EnterWith(hKey, KEY_QUERY_VALUE);
   if (rc != ERROR_SUCCESS) return rc;
   sqlite3_stmt* stmt = call.S.KeyInfo.Take();
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
@@ -251,15 +267,10 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
   if (lpName == nullptr || lpcchName == nullptr) return ERROR_INVALID_PARAMETER;
   if (lpClass != nullptr && lpcchClass == nullptr) return ERROR_INVALID_PARAMETER;
   Call call;
-  LONG rc = call.Enter(hKey);
-  if (rc == ERROR_SUCCESS && (call.Key.Access & KEY_ENUMERATE_SUB_KEYS) == 0) rc = ERROR_ACCESS_DENIED;
+  LONG rc = call.EnterWith(hKey, KEY_ENUMERATE_SUB_KEYS);
+  sqlite3_stmt* stmt = nullptr;
+  if (rc == ERROR_SUCCESS) rc = call.ItemAt(call.S.SubkeyAt, dwIndex, stmt);
   if (rc != ERROR_SUCCESS) return rc;
-  sqlite3_stmt* stmt = call.S.SubkeyAt.Take();
-  sqlite3_bind_int64(stmt, 1, call.Key.Id);
-  sqlite3_bind_int64(stmt, 2, dwIndex);
-  rc = call.Read(stmt);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) return ERROR_NO_MORE_ITEMS;
   const std::string_view name = ColumnBytes(stmt, 1);
   if (name.size() + 1 > *lpcchName) return ERROR_MORE_DATA;
   std::memcpy(lpName, name.data(), name.size());
@@ -275,15 +286,10 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
   if (lpValueName == nullptr || lpcchValueName == nullptr) return ERROR_INVALID_PARAMETER;
   if (lpData != nullptr && lpcbData == nullptr) return ERROR_INVALID_PARAMETER;
   Call call;
-  LONG rc = call.Enter(hKey);
-  if (rc == ERROR_SUCCESS && (call.Key.Access & KEY_QUERY_VALUE) == 0) rc = ERROR_ACCESS_DENIED;
+  LONG rc = call.EnterWith(hKey, KEY_QUERY_VALUE);
+  sqlite3_stmt* stmt = nullptr;
+  if (rc == ERROR_SUCCESS) rc = call.ItemAt(call.S.ValueAt, dwIndex, stmt);
   if (rc != ERROR_SUCCESS) return rc;
-  sqlite3_stmt* stmt = call.S.ValueAt.Take();
-  sqlite3_bind_int64(stmt, 1, call.Key.Id);
-  sqlite3_bind_int64(stmt, 2, dwIndex);
-  rc = call.Read(stmt);
-  if (rc != ERROR_SUCCESS) return rc;
-  if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) return ERROR_NO_MORE_ITEMS;
   const std::string_view name = ColumnBytes(stmt, 1);
   const DWORD type = static_cast<DWORD>(sqlite3_column_int64(stmt, 2));
   const std::string_view data = ColumnBytes(stmt, 3);
@@ -306,8 +312,7 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType,
   LONG rc = CheckValueName(lpValueName);
   if (rc != ERROR_SUCCESS) return rc;
   Call call;
-  rc = call.Enter(hKey);
-  if (rc == ERROR_SUCCESS && (call.Key.Access & KEY_QUERY_VALUE) == 0) rc = ERROR_ACCESS_DENIED;
+  rc = call.EnterWith(hKey, KEY_QUERY_VALUE);
   if (rc != ERROR_SUCCESS) return rc;
   sqlite3_stmt* stmt = call.S.FindValue.Take();
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
