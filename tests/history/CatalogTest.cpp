@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@ namespace fs = std::filesystem;
 using velmora::test::DropOptimizations;
 using velmora::test::HistoryFolder;
 using velmora::test::ReadHostFile;
+using velmora::test::ThrownText;
 using velmora::test::TestMachine;
 using velmora::test::WriteHostFile;
 
@@ -70,15 +70,6 @@ OPTIMIZATION_DATA AllOn(DWORD base) {
   d.LegalNoticeCaption = "Notice";
   d.LegalNoticeText = "Read this";
   return d;
-}
-
-std::string ThrownText(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
 }
 
 struct CatalogTest : ::testing::Test {

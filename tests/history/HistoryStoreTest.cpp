@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using velmora::test::HistoryFolder;
 using velmora::test::ReadHostFile;
+using velmora::test::ThrownText;
 using velmora::test::TestMachine;
 using velmora::test::WriteHostFile;
 
@@ -26,16 +27,6 @@ const char* const kNoEvent = "History event doesn't exist";
 
 std::string Le32(uint32_t v) {
   return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
-
-// The text thrown by body, "" when it throws none.
-std::string ThrownText(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
 }
 
 int ThrownCode(const std::function<void()>& body) {

@@ -1,11 +1,13 @@
-// The history folder of a test machine's program folder, and the ending of
-// the program's one catalog object so that the next test starts afresh.
+// The history folder of a test machine's program folder, the ending of the
+// program's one catalog object so that the next test starts afresh, and the
+// text a failure throws.
 #pragma once
 
 #include "History.h"
 #include "support/TestMachine.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace velmora::test {
@@ -22,6 +24,16 @@ inline void DropOptimizations() {
   delete Optimizations;
   Optimizations = nullptr;
   HistoryEventList = nullptr;
+}
+
+// The text thrown by body, "" when it throws none.
+inline std::string ThrownText(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const char* text) {
+    return text;
+  }
+  return "";
 }
 
 }  // namespace velmora::test
