@@ -1,6 +1,7 @@
 #include <platform/Machine.h>
 #include <platform/Paths.h>
 
+#include <array>
 #include <cctype>
 #include <system_error>
 #include <vector>
@@ -35,14 +36,20 @@ fs::path CurrentFolder() {
 }  // namespace
 
 std::string FoldName(std::string_view ansi) {
+  // Every small letter of code page 1251 with its capital.
+  static const std::array<unsigned char, 256> kCapital = [] {
+    std::array<unsigned char, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = static_cast<unsigned char>(b);
+    for (int b = 'a'; b <= 'z'; ++b) table[b] = static_cast<unsigned char>(b - 0x20);
+    for (int b = 0xE0; b <= 0xFF; ++b) table[b] = static_cast<unsigned char>(b - 0x20);
+    const unsigned char pairs[][2] = {{0x90, 0x80}, {0x83, 0x81}, {0x9A, 0x8A}, {0x9C, 0x8C}, {0x9D, 0x8D},
+                                      {0x9E, 0x8E}, {0x9F, 0x8F}, {0xA2, 0xA1}, {0xBC, 0xA3}, {0xB4, 0xA5},
+                                      {0xB8, 0xA8}, {0xBA, 0xAA}, {0xBF, 0xAF}, {0xB3, 0xB2}, {0xBE, 0xBD}};
+    for (const auto& pair : pairs) table[pair[0]] = pair[1];
+    return table;
+  }();
   std::string folded(ansi);
-  for (char& c : folded) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if ((b >= 'a' && b <= 'z') || b >= 0xE0)
-      c = static_cast<char>(b - 0x20);
-    else if (b == 0xB8)
-      c = static_cast<char>(0xA8);
-  }
+  for (char& c : folded) c = static_cast<char>(kCapital[static_cast<unsigned char>(c)]);
   return folded;
 }
 

@@ -39,6 +39,19 @@ TEST(Paths, NamesAreFoundIgnoringCase) {
   EXPECT_EQ(platform::HostPath(program + "New.txt"), machine.Program / "New.txt");
 }
 
+TEST(Paths, FoldNameKnowsEveryLetterPairOf1251) {
+  std::string small, capital;
+  for (int b = 'a'; b <= 'z'; ++b) small += static_cast<char>(b), capital += static_cast<char>(b - 0x20);
+  for (int b = 0xE0; b <= 0xFF; ++b) small += static_cast<char>(b), capital += static_cast<char>(b - 0x20);
+  // ђѓљњќћџўјґёєїіѕ and their capitals.
+  small += "\x90\x83\x9A\x9C\x9D\x9E\x9F\xA2\xBC\xB4\xB8\xBA\xBF\xB3\xBE";
+  capital += "\x80\x81\x8A\x8C\x8D\x8E\x8F\xA1\xA3\xA5\xA8\xAA\xAF\xB2\xBD";
+  EXPECT_EQ(platform::FoldName(small), capital);
+  EXPECT_EQ(platform::FoldName(capital), capital);
+  // Digits, signs and the other bytes stay.
+  EXPECT_EQ(platform::FoldName("0-9 \x96\xB9"), "0-9 \x96\xB9");
+}
+
 TEST(Paths, RelativePathsStartAtTheCurrentFolder) {
   TestMachine machine;
   const fs::path saved = fs::current_path();

@@ -18,7 +18,7 @@ std::filesystem::path HostPath(const std::string& windowsPath);
 std::string WindowsPath(const std::filesystem::path& hostPath);
 
 // A name with its letters folded as Windows compares names ignoring case:
-// a-z, the Cyrillic letters of code page 1251 and ё.
+// every small letter of code page 1251 becomes its capital.
 std::string FoldName(std::string_view ansi);
 
 // Conversion between the ANSI code page 1251 and UTF-8 (host names).
