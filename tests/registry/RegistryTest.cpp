@@ -123,6 +123,8 @@ TEST(Registry, NamesKeepTheirCaseAndAreFoundIgnoringCaseInCodePage1251) {
       {"Привет", "ПРИВЕТ"},
       {"ёжик", "ЁЖИК"},
       {"Язык", "яЗЫК"},
+      {"ҐІЇЄЎЏ", "ґіїєўџ"},
+      {"ЂЃЉЊЌЋЈЅ", "ђѓљњќћјѕ"},
   };
   HKEY parent = Create(HKEY_CURRENT_USER, "Names");
   for (const Case& c : cases) {
