@@ -57,38 +57,6 @@ Text WithoutHide(const Text& text) {
   return kept;
 }
 
-// The 8-bit list as the text-mode reading and writing make it: carriage
-// returns dropped, each line feed stored as CR LF.
-std::string UnhideText(const std::string& bytes) {
-  std::string text;
-  for (char c : bytes)
-    if (c != '\r') text += c;
-  std::string out;
-  for (char c : WithoutHide(text)) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
-// The UTF-16 list: units up to the first NUL unit (an odd last byte is none),
-// written back low byte first, the byte-order mark with them.
-std::string UnhideWide(const std::string& bytes) {
-  std::u16string text;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    if (unit == 0) break;
-    text += unit;
-  }
-  std::string out;
-  for (char16_t unit : WithoutHide(text)) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
-  }
-  return out;
-}
-
 }  // namespace
 
 bool RunSfcScan() { return RunSystemTool("sfc", "/scannow"); }
@@ -113,7 +81,11 @@ bool ShowHiddenComponents() {
     const bool wide = IsUnicodeFile(path);
     std::string bytes;
     if (!ReadWhole(path, bytes)) return false;
-    return ReplaceFileContents(path, wide ? UnhideWide(bytes) : UnhideText(bytes));
+    // Read and written back as the whole-file functions would, but through a
+    // checked read and a replacement that leaves the list whole on failure.
+    const std::string unhidden = wide ? WideFileBytes(WithoutHide(WideFromFileBytes(bytes)))
+                                      : TextModeBytes(WithoutHide(TextFromFileBytes(bytes)));
+    return ReplaceFileContents(path, unhidden);
   } catch (...) {
     return false;
   }

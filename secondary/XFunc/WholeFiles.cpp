@@ -20,6 +20,13 @@ FILE* OpenOrThrow(const char* path, const char* mode) {
   return file;
 }
 
+// As many of the file's first length bytes as can be read.
+std::string ReadUpTo(FILE* file, long length) {
+  std::string bytes(static_cast<size_t>(length), '\0');
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  return bytes;
+}
+
 long LengthOf(FILE* file) {
   std::fseek(file, 0, SEEK_END);
   long length = std::ftell(file);
@@ -29,17 +36,48 @@ long LengthOf(FILE* file) {
 
 }  // namespace
 
+std::string TextFromFileBytes(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes)
+    if (c != '\r') text += c;
+  return text;
+}
+
+std::string TextModeBytes(const std::string& text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+std::u16string WideFromFileBytes(const std::string& bytes) {
+  std::u16string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    if (unit == 0) break;
+    text += unit;
+  }
+  return text;
+}
+
+std::string WideFileBytes(const std::u16string& text) {
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
 std::string ReadTextFile(const std::string& path) {
   FileCloser file{OpenOrThrow(path.c_str(), "rb")};
-  const long length = LengthOf(file.File);
-  std::string text;
-  if (length == 0) return text;
-  std::vector<char> buffer(static_cast<size_t>(length));
-  const size_t got = std::fread(buffer.data(), 1, buffer.size(), file.File);
-  text.reserve(got);
-  for (size_t i = 0; i < got; ++i)
-    if (buffer[i] != '\r') text += buffer[i];
-  return text;
+  return TextFromFileBytes(ReadUpTo(file.File, LengthOf(file.File)));
 }
 
 void WriteTextFile(const char* path, const std::string& text) {
@@ -49,29 +87,12 @@ void WriteTextFile(const char* path, const std::string& text) {
 
 std::u16string ReadWideFile(const std::string& path) {
   FileCloser file{OpenOrThrow(path.c_str(), "rb")};
-  const long length = LengthOf(file.File);
-  if (length == 0) return {};
-  const size_t units = static_cast<size_t>(length) / 2;
-  std::vector<unsigned char> bytes(static_cast<size_t>(length));
-  const size_t got = std::fread(bytes.data(), 1, bytes.size(), file.File);
-  // An odd last byte is no unit; reading stops at the first NUL unit.
-  std::u16string text;
-  for (size_t i = 0; i < units && 2 * i + 1 < got; ++i) {
-    char16_t unit = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-    if (unit == 0) break;
-    text += unit;
-  }
-  return text;
+  return WideFromFileBytes(ReadUpTo(file.File, LengthOf(file.File)));
 }
 
 void WriteWideFile(const char* path, const std::u16string& text) {
   FileCloser file{OpenOrThrow(path, "w+b")};
-  std::vector<unsigned char> bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-    bytes.push_back(static_cast<unsigned char>(unit >> 8));
-  }
+  const std::string bytes = WideFileBytes(text);
   std::fwrite(bytes.data(), 1, bytes.size(), file.File);
 }
 

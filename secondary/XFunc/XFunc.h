@@ -35,6 +35,16 @@ std::u16string ReadWideFile(const std::string& path);
 void WriteWideFile(const char* path, const std::u16string& text);
 bool IsUnicodeFile(const std::string& path);
 
+// The byte conversions behind the whole-file functions, for callers that read
+// and write the bytes themselves: a text file's bytes with every carriage
+// return dropped; a text with each line feed as CR LF, as text mode stores
+// it; UTF-16 little-endian bytes as units up to the first NUL unit (an odd
+// last byte is lost); units as bytes, low byte first.
+std::string TextFromFileBytes(const std::string& bytes);
+std::string TextModeBytes(const std::string& text);
+std::u16string WideFromFileBytes(const std::string& bytes);
+std::string WideFileBytes(const std::u16string& text);
+
 // The length of an open file; its position is kept.
 uint32_t GetFileLength(FILE* file);
 
