@@ -181,6 +181,7 @@ int32_t XFileSystem::AllocateCluster() {
 }
 
 void XFileSystem::WriteHeader(const ClusterHeader& header, int32_t offset) {
+  ForgetClusterBytes();
   CurrentCluster = offset;
   CurrentHeader = header;
   uint8_t bytes[20];
@@ -201,7 +202,17 @@ void XFileSystem::ReadDataAt(uint32_t offset, void* buffer, uint32_t n) {
     Fail(17, kNoCluster, 250);
 }
 
+void XFileSystem::ReadCurrentData(uint32_t offset, void* buffer, uint32_t n) {
+  if (ClusterBytesOf != CurrentCluster) {
+    ClusterBytes.resize(static_cast<size_t>(CurrentHeader.Used));
+    ReadDataAt(0, ClusterBytes.data(), static_cast<uint32_t>(CurrentHeader.Used));
+    ClusterBytesOf = CurrentCluster;
+  }
+  std::memcpy(buffer, ClusterBytes.data() + offset, n);
+}
+
 void XFileSystem::WriteDataAt(uint32_t offset, const void* data, uint32_t n) {
+  ForgetClusterBytes();
   if (CurrentCluster < 0) Fail(17, kNoCluster, 330);
   if (!WriteStoreBytes(DataFile.get(), static_cast<int64_t>(CurrentCluster) + 20 + offset, data, n))
     StoreWriteFailed(kWriteFailedLine);
@@ -247,12 +258,14 @@ bool XFileSystem::OpenFile(int32_t startCluster) {
   CurrentHeader = header;
   CurrentCluster = StartCluster = startCluster;
   Position = 0;
+  ForgetClusterBytes();
   return true;
 }
 
 void XFileSystem::CloseFile() {
   StartHeader = CurrentHeader = ClusterHeader{-1, 255, -1, -1, -1};
   CurrentCluster = StartCluster = Position = -1;
+  ForgetClusterBytes();
 }
 
 bool XFileSystem::FreeFile() {
@@ -372,7 +385,7 @@ uint32_t XFileSystem::Read(void* buffer, uint32_t length) {
     }
     if (CurrentHeader.Used <= static_cast<int32_t>(offset)) Fail(20, kBrokenLink, 240);
     const uint32_t piece = std::min(static_cast<uint32_t>(CurrentHeader.Used) - offset, count - done);
-    ReadDataAt(offset, out + done, piece);
+    ReadCurrentData(offset, out + done, piece);
     done += piece;
     offset += piece;
   }

@@ -63,7 +63,15 @@ class XFileSystem {
   uint8_t CacheMode;
 
  private:
+  // The used bytes of the cluster read last, kept while its file stays open
+  // and nothing is written, so that a record read piece by piece costs one
+  // read of each of its clusters.
+  std::vector<uint8_t> ClusterBytes;
+  int32_t ClusterBytesOf = -1;
+
   void ReadDataAt(uint32_t offset, void* buffer, uint32_t n);
+  void ReadCurrentData(uint32_t offset, void* buffer, uint32_t n);
+  void ForgetClusterBytes() { ClusterBytesOf = -1; }
   void WriteDataAt(uint32_t offset, const void* data, uint32_t n);
   void Advance(uint32_t clusterSize, unsigned long line);
   void Extend();
