@@ -88,17 +88,31 @@ fs::path HostPath(const std::string& windowsPath) {
     i = j + 1;
   }
 
-  fs::path result = start;
+  // ".." goes back a name, never above the root of the drive.
+  fs::path prefix = start;
+  std::vector<std::string> names;
   for (const std::string& part : components) {
-    if (part == "..") {
-      // Never above the root of the drive.
-      if (result != base && result.has_parent_path() && result.lexically_normal() != base.lexically_normal())
-        result = result.parent_path();
-      continue;
+    if (part != "..") {
+      names.push_back(part);
+    } else if (!names.empty()) {
+      names.pop_back();
+    } else if (prefix.lexically_normal() != base.lexically_normal() && prefix.has_parent_path()) {
+      prefix = prefix.parent_path();
     }
-    result = Resolve(result, part);
   }
-  return result;
+
+  // Mostly the path exists with the letters given, and one look settles it;
+  // otherwise the names past its longest such part are matched ignoring case.
+  fs::path exact = prefix;
+  for (const std::string& name : names) exact /= AnsiToUtf8(name);
+  size_t known = names.size();
+  std::error_code ec;
+  while (known > 0 && fs::symlink_status(exact, ec).type() == fs::file_type::not_found) {
+    exact = exact.parent_path();
+    --known;
+  }
+  for (size_t k = known; k < names.size(); ++k) exact = Resolve(exact, names[k]);
+  return exact;
 }
 
 std::string WindowsPath(const fs::path& hostPath) {
