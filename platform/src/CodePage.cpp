@@ -43,7 +43,7 @@ const Cp1251& Table() {
   return table;
 }
 
-bool IsAnsi(UINT codePage) { return codePage == CP_ACP || codePage == 3 /* CP_THREAD_ACP */; }
+bool IsAnsi(UINT codePage) { return codePage == CP_ACP || codePage == CP_THREAD_ACP; }
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

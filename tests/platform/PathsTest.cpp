@@ -216,4 +216,29 @@ TEST(CodePage, WideCharToMultiByteFollowsWindowsRules) {
   EXPECT_STREQ(out, "A**");
 }
 
+TEST(CodePage, MultiByteToWideCharFollowsWindowsRules) {
+  WCHAR wide[4] = {};
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC0z", -1, nullptr, 0), 3);
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC0z", -1, wide, 4), 3);
+  EXPECT_EQ(std::u16string(wide), u"\u0410z");
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xC0z", -1, wide, 2), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  // The one byte 1251 leaves undefined keeps its value as a code point.
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x98", 1, wide, 4), 1);
+  EXPECT_EQ(wide[0], u'\u0098');
+}
+
+TEST(CodePage, OnlyTheAnsiCodePageConverts) {
+  WCHAR wide[4] = {};
+  char multi[4] = {};
+  for (UINT codePage : {1u, 1252u, 65001u}) {
+    EXPECT_EQ(MultiByteToWideChar(codePage, 0, "a", -1, wide, 4), 0) << codePage;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << codePage;
+    EXPECT_EQ(WideCharToMultiByte(codePage, 0, u"a", -1, multi, 4, nullptr, nullptr), 0) << codePage;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << codePage;
+  }
+  EXPECT_EQ(WideCharToMultiByte(CP_THREAD_ACP, 0, u"\u0410", -1, multi, 4, nullptr, nullptr), 2);
+  EXPECT_STREQ(multi, "\xC0");
+}
+
 }  // namespace
