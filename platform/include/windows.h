@@ -10,3 +10,5 @@
 #include "win/registry.h"
 #include "win/shell.h"
 #include "win/system.h"
+#include "win/process.h"
+#include "win/window.h"

@@ -24,3 +24,22 @@ typedef struct _MEMORYSTATUS {
 
 // Physical memory is machine.ini's memory when set, else the host's.
 void GlobalMemoryStatus(LPMEMORYSTATUS status);
+
+#define VER_PLATFORM_WIN32s 0
+#define VER_PLATFORM_WIN32_WINDOWS 1
+#define VER_PLATFORM_WIN32_NT 2
+
+typedef struct _OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize;  // 148, the size of this record
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  CHAR szCSDVersion[128];
+} OSVERSIONINFOA, *LPOSVERSIONINFOA;
+
+// The version of Windows from machine.ini: platform NT gives
+// VER_PLATFORM_WIN32_NT, 9x gives VER_PLATFORM_WIN32_WINDOWS; version and
+// build as stated. FALSE with ERROR_INSUFFICIENT_BUFFER when the size field
+// is not sizeof(OSVERSIONINFOA).
+BOOL GetVersionExA(LPOSVERSIONINFOA versionInformation);
