@@ -22,6 +22,8 @@ TestMachine::TestMachine() {
   Program = Root / "program";
   fs::create_directories(Program);
   ::setenv("VELMORA_MACHINE", Machine.c_str(), 1);
+  // Windows of this test are registered apart from every other process's.
+  ::setenv("VELMORA_SESSION", (Root / "session").c_str(), 1);
   platform::SelectMachine(Machine);
   ProgramFolder = ProgramWinPath();
 }
