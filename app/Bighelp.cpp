@@ -1,0 +1,152 @@
+#include "Bighelp.h"
+
+#include "Abouthelp.h"
+#include "BaseHtmlHelp/BaseHtmlHelp.h"
+
+#include <framework/Application.h>
+#include <framework/Dialogs.h>
+
+#include <windows.h>
+
+#include <QShowEvent>
+
+#include <cctype>
+
+TFormHelpBig* FormHelpBig = nullptr;
+
+namespace {
+
+// A topic link ends with the topic's number in four characters: leading
+// blanks are skipped and the digits up to the first other character read; no
+// digits give 0.
+int TopicOfLink(const std::string& url) {
+  size_t at = url.size() < 4 ? 0 : url.size() - 4;
+  while (at < url.size() && std::isspace(static_cast<unsigned char>(url[at]))) ++at;
+  int topic = 0;
+  for (; at < url.size() && std::isdigit(static_cast<unsigned char>(url[at])); ++at) topic = topic * 10 + (url[at] - '0');
+  return topic;
+}
+
+}  // namespace
+
+TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, const char* folder, const char* fileName)
+    : QMainWindow(owner), PageColour(colour) {
+  setupUi(this);
+  HelpBook = new BaseHtmlHelp(fileName, folder);
+
+  HelpBrouser->BeforeNavigate2 = framework::Handler(
+      [this](QObject* sender, const std::string& url, bool& cancel) { HelpBrouserBeforeNavigate2(sender, url, cancel); });
+  connect(ToolButton1, &QToolButton::clicked, this, framework::Handler([this](bool) { Button1Click(ToolButton1); }));
+  connect(Button1, &QPushButton::clicked, this, framework::Handler([this](bool) { Button1Click(Button1); }));
+  connect(ToolButton2, &QToolButton::clicked, this, framework::Handler([this](bool) { Button2Click(ToolButton2); }));
+  connect(Button2, &QPushButton::clicked, this, framework::Handler([this](bool) { Button2Click(Button2); }));
+  connect(ToolButton3, &QToolButton::clicked, this, framework::Handler([this](bool) { ContentClick(ToolButton3); }));
+  connect(Content, &QAction::triggered, this, framework::Handler([this](bool) { ContentClick(Content); }));
+  connect(Exit, &QAction::triggered, this, framework::Handler([this](bool) { ExitClick(Exit); }));
+  connect(About, &QAction::triggered, this, framework::Handler([this](bool) { AboutClick(About); }));
+}
+
+TFormHelpBig::~TFormHelpBig() { delete HelpBook; }
+
+void TFormHelpBig::ShowTopic(unsigned topic, int height, int width) {
+  if (height != 0) {
+    hide();
+    TopicHistory = {static_cast<int>(topic)};
+    HistoryIndex = 0;
+    resize(width, height);
+    EnableNext(false);
+    EnableBack(true);
+  }
+  PassNextNavigation = true;
+  move(0, 0);
+  if (HelpBook->MakeTopicPage(topic, 1, PageColour.c_str()) == nullptr) return;
+  // The browser fills the client area through the window's layout, so it
+  // follows the window's size by itself.
+  const StringXP<char> page = HelpBook->GetPagePath();
+  HelpBrouser->Navigate(std::string(page.Buffer, page.Length));
+  show();
+  raise();
+  activateWindow();
+}
+
+void TFormHelpBig::HelpBrouserBeforeNavigate2(QObject*, const std::string& url, bool& cancel) {
+  if (PassNextNavigation) {
+    PassNextNavigation = false;
+    return;
+  }
+  if (url.empty()) return;
+  if (url.find("http://") != std::string::npos) {
+    ShellExecuteA(framework::HandleOf(this), "open", url.c_str(), nullptr, nullptr, SW_SHOW);
+    cancel = true;
+    return;
+  }
+  const int topic = TopicOfLink(url);
+  ShowTopic(static_cast<unsigned>(topic), 0, 0);
+  RecordStep(topic);
+  cancel = true;
+}
+
+void TFormHelpBig::ContentClick(QObject*) {
+  RecordStep(0);
+  ShowTopic(0, 0, 0);
+}
+
+void TFormHelpBig::Button1Click(QObject*) {
+  if (HistoryIndex == 1) EnableBack(false);
+  EnableNext(true);
+  --HistoryIndex;
+  ShowTopic(static_cast<unsigned>(TopicHistory[static_cast<size_t>(HistoryIndex)]), 0, 0);
+}
+
+void TFormHelpBig::Button2Click(QObject*) {
+  if (HistoryIndex == static_cast<int>(TopicHistory.size()) - 2) EnableNext(false);
+  EnableBack(true);
+  ++HistoryIndex;
+  ShowTopic(static_cast<unsigned>(TopicHistory[static_cast<size_t>(HistoryIndex)]), 0, 0);
+}
+
+void TFormHelpBig::FormShow(QObject*) {
+  EnableBack(false);
+  EnableNext(false);
+}
+
+void TFormHelpBig::ExitClick(QObject*) { close(); }
+
+void TFormHelpBig::BitBtn1Click(QObject*) { close(); }
+
+void TFormHelpBig::AboutClick(QObject*) {
+  FormHelpAbout = new TFormHelpAbout(this);
+  FormHelpAbout->exec();
+  delete FormHelpAbout;
+  FormHelpAbout = nullptr;
+}
+
+void TFormHelpBig::showEvent(QShowEvent* event) {
+  // Only the window's own showing counts, not the window system's showing
+  // of it again, as after it was minimised.
+  if (!event->spontaneous()) FormShow(this);
+  QMainWindow::showEvent(event);
+}
+
+void TFormHelpBig::EnableBack(bool enabled) {
+  ToolButton1->setEnabled(enabled);
+  Button1->setEnabled(enabled);
+}
+
+void TFormHelpBig::EnableNext(bool enabled) {
+  ToolButton2->setEnabled(enabled);
+  Button2->setEnabled(enabled);
+}
+
+void TFormHelpBig::RecordStep(int topic) {
+  const bool wasLast = HistoryIndex == static_cast<int>(TopicHistory.size()) - 1;
+  ++HistoryIndex;
+  if (wasLast) {
+    TopicHistory.push_back(topic);
+  } else {
+    TopicHistory.resize(static_cast<size_t>(HistoryIndex) + 1);
+    TopicHistory[static_cast<size_t>(HistoryIndex)] = topic;
+  }
+  EnableNext(false);
+  EnableBack(true);
+}

@@ -1,0 +1,55 @@
+// The help viewer: the help book topic by topic in the book's own frame, with
+// links between topics, web links sent to the system's browser, and a
+// Back/Next history.
+#pragma once
+
+#include "ui_Bighelp.h"
+
+#include <QMainWindow>
+
+#include <string>
+#include <vector>
+
+class BaseHtmlHelp;
+
+class TFormHelpBig : public QMainWindow, public Ui::TFormHelpBig {
+  Q_OBJECT
+ public:
+  // Reads the help book folder + fileName; a book that cannot be built
+  // throws (std::out_of_range) and no window is left.
+  TFormHelpBig(QWidget* owner, const char* colour, const char* folder, const char* fileName);
+  ~TFormHelpBig() override;
+
+  // height not 0: a fresh opening with that size and a new history.
+  void ShowTopic(unsigned topic, int height, int width);
+
+  void HelpBrouserBeforeNavigate2(QObject* sender, const std::string& url, bool& cancel);
+  void Button1Click(QObject* sender);
+  void Button2Click(QObject* sender);
+  void ContentClick(QObject* sender);
+  void FormShow(QObject* sender);
+  void ExitClick(QObject* sender);
+  void BitBtn1Click(QObject* sender);
+  void AboutClick(QObject* sender);
+
+  std::string PageColour;
+  BaseHtmlHelp* HelpBook = nullptr;
+  std::vector<int> TopicHistory;
+  int HistoryIndex = 0;
+  // Kept at 0; nothing reads it.
+  int Reserved = 0;
+  // The browser's next navigation is the viewer's own and is let through.
+  bool PassNextNavigation = false;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Back and Next each act on their tool button and their hidden button.
+  void EnableBack(bool enabled);
+  void EnableNext(bool enabled);
+  // A step to topic after the one shown: what follows it is dropped.
+  void RecordStep(int topic);
+};
+
+extern TFormHelpBig* FormHelpBig;
