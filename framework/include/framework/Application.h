@@ -32,10 +32,12 @@ class TApplication : public QApplication {
   const std::string& Title() const { return AppTitle; }
 
   // Constructs a form with no owner, runs its FormCreate(Sender) when it has
-  // one, and makes the first form created the main form.
+  // one, and makes the first form created the main form. The application
+  // destroys the forms it created that still exist when it ends.
   template <class T>
   void CreateForm(T*& form) {
     form = new T(nullptr);
+    Adopt(form);
     if (MainForm == nullptr) MainForm = form;
     if constexpr (requires { form->FormCreate(form); }) form->FormCreate(form);
   }
@@ -59,13 +61,16 @@ class TApplication : public QApplication {
   // Every failure that leaves an event handler is shown, never lost.
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // Null again once the main form is destroyed.
   QWidget* MainForm = nullptr;
   // What HandleException shows for a failure that is not an Exception.
   std::string UnknownErrorMessage;
 
  private:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void Adopt(QWidget* form);
   std::string AppTitle;
+  bool Running = false;
 };
 
 // The application object while it exists.
