@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -145,6 +146,9 @@ std::optional<fs::path> HostProgram(const char* name) {
   return std::nullopt;
 }
 
+// The shell's codes for a failed start; they are also the Win32 errors that
+// WinExec answers with (file not found, access denied, out of memory, bad
+// format, general failure).
 int CodeForErrno(int error) {
   switch (error) {
     case ENOENT:
@@ -250,7 +254,42 @@ int Execute(const char* verb, const char* file, const char* parameters, const ch
   return Start(*found.File, arguments, folder);
 }
 
+// A command line's program, its first word (a quoted one may hold blanks),
+// and where the rest begins.
+std::pair<std::string, size_t> ProgramWord(const std::string& line) {
+  size_t start = 0;
+  while (start < line.size() && IsBlank(line[start])) ++start;
+  if (start < line.size() && line[start] == '"') {
+    const size_t close = line.find('"', start + 1);
+    if (close == std::string::npos) return {line.substr(start + 1), line.size()};
+    return {line.substr(start + 1, close - start - 1), close + 1};
+  }
+  size_t end = start;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  return {line.substr(start, end - start), end};
+}
+
+int ExecuteCommandLine(const char* cmdLine) {
+  if (cmdLine == nullptr) return ERROR_FILE_NOT_FOUND;
+  const std::string line = cmdLine;
+  const auto [program, rest] = ProgramWord(line);
+  if (program.empty()) return ERROR_FILE_NOT_FOUND;
+  std::vector<std::string> arguments;
+  for (const std::string& argument : SplitParameters(line.substr(rest)))
+    arguments.push_back(platform::AnsiToUtf8(argument));
+  for (const std::string& name : CandidateNames(program)) {
+    const fs::path host = platform::HostPath(name);
+    std::error_code ec;
+    if (fs::exists(host, ec)) return Start(host, arguments, std::nullopt);
+  }
+  std::error_code ec;
+  return fs::is_directory(platform::HostPath(program).parent_path(), ec) ? ERROR_FILE_NOT_FOUND
+                                                                         : ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace
+
+UINT WinExec(LPCSTR cmdLine, UINT) { return static_cast<UINT>(ExecuteCommandLine(cmdLine)); }
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int) {
   return Code(Execute(verb, file, parameters, directory));

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <platform/Machine.h>
 #include <platform/Paths.h>
 
 #include <cstring>
@@ -38,4 +39,18 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR filename, DWORD size) {
   std::memcpy(filename, path.c_str(), path.size() + 1);
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(path.size());
+}
+
+BOOL GetVersionExA(LPOSVERSIONINFOA versionInformation) {
+  if (versionInformation->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  const platform::MachineFacts& facts = platform::Facts();
+  versionInformation->dwMajorVersion = facts.MajorVersion;
+  versionInformation->dwMinorVersion = facts.MinorVersion;
+  versionInformation->dwBuildNumber = facts.Build;
+  versionInformation->dwPlatformId = facts.Platform == "9x" ? VER_PLATFORM_WIN32_WINDOWS : VER_PLATFORM_WIN32_NT;
+  std::memset(versionInformation->szCSDVersion, 0, sizeof versionInformation->szCSDVersion);
+  return TRUE;
 }
