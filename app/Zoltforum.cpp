@@ -1,0 +1,30 @@
+#include "Zoltforum.h"
+
+#include "MakerAddresses.h"
+
+#include <framework/Application.h>
+#include <framework/Dialogs.h>
+#include <framework/Events.h>
+#include <framework/Jpeg.h>
+
+#include <windows.h>
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+TZoltForumForm::TZoltForumForm(QWidget* owner) : QDialog(owner) {
+  setupUi(this);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+  Image1->setPixmap(QPixmap::fromImage(framework::JpegResource(QStringLiteral(":/zoltforum.jpg"))));
+  move(QGuiApplication::primaryScreen()->geometry().center() - rect().center());
+  connect(Button1OK, &QPushButton::clicked, this, framework::Handler([this](bool) { Button1OKClick(Button1OK); }));
+  framework::OnClick(Image1, [this](QObject* sender) { Image1Click(sender); });
+}
+
+void TZoltForumForm::Button1OKClick(QObject*) { accept(); }
+
+void TZoltForumForm::Image1Click(QObject*) {
+  ShellExecuteA(framework::HandleOf(this), "open", maker::ProductsPage, nullptr, nullptr, SW_SHOW);
+}
