@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <QShowEvent>
+#include <QTextDocument>
 
 #include <cctype>
 
@@ -32,6 +33,7 @@ int TopicOfLink(const std::string& url) {
 TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, const char* folder, const char* fileName)
     : QMainWindow(owner), PageColour(colour) {
   setupUi(this);
+  HelpBrouser->document()->setDocumentMargin(10);
   HelpBook = new BaseHtmlHelp(fileName, folder);
 
   HelpBrouser->BeforeNavigate2 = framework::Handler(

@@ -6,12 +6,16 @@
 #include <framework/Events.h>
 
 #include <QEvent>
+#include <QTextDocument>
 
 TFormHelp* FormHelp = nullptr;
 
 TFormHelp::TFormHelp(QWidget* owner, const char* colour, const char* folder, const char* fileName)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), PageColour(colour) {
   setupUi(this);
+  // The pages keep a margin of 15 pixels, as they were written for, so that
+  // the browser's offset hides only its border and none of the text.
+  WebBrowser1->document()->setDocumentMargin(15);
   HelpBook = new BaseHtmlHelp(fileName, folder);
   OldBrowserWindowProc = [this](QObject* watched, QEvent* message) { return QWidget::eventFilter(watched, message); };
   WebBrowser1->viewport()->installEventFilter(this);
