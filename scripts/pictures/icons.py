@@ -356,20 +356,20 @@ def eye(c):
 
 ARROW = polygon([(1.8, 12), (11, 2.8), (11, 7.6), (21.5, 7.6), (21.5, 16.4), (11, 16.4),
                  (11, 21.2)])
+# The lit upper half of the arrow.
+ARROW_LIGHT = both(polygon([(3.6, 12), (10, 5.6), (10, 8.6), (20.5, 8.6), (20.5, 11)]),
+                   rect(0, 0, 24, 11.2))
+GREEN_L = (128, 204, 136)
 
 
 def back(c):
     c.shape(ARROW, GREEN, GREEN_D, 1.1)
-    c.fill(both(polygon([(3.6, 12), (10, 5.6), (10, 8.6), (20.5, 8.6), (20.5, 11)]),
-                polygon([(0, 0), (24, 0), (24, 11.2), (0, 11.2)])), (128, 204, 136))
+    c.fill(ARROW_LIGHT, GREEN_L)
 
 
 def next_(c):
-    shape = mirrored(ARROW, 24)
-    c.shape(shape, GREEN, GREEN_D, 1.1)
-    c.fill(mirrored(both(polygon([(3.6, 12), (10, 5.6), (10, 8.6), (20.5, 8.6), (20.5, 11)]),
-                         polygon([(0, 0), (24, 0), (24, 11.2), (0, 11.2)])), 24),
-           (128, 204, 136))
+    c.shape(mirrored(ARROW, 24), GREEN, GREEN_D, 1.1)
+    c.fill(mirrored(ARROW_LIGHT, 24), GREEN_L)
 
 
 def content(c):
