@@ -356,6 +356,11 @@ TEST_F(Popup, OpensAtTheMousePointerInTheTopicsSizeOrTheSizeGiven) {
     // The browser's border lies outside the window on every side.
     EXPECT_EQ(Window->WebBrowser1->geometry(), QRect(-4, -14, c.Size.width() + 12, c.Size.height() + 28));
     EXPECT_NE(Shown().find(TopicText(3)), std::string::npos);
+    // None of the text lies under the hidden border.
+    const QRect first = Window->WebBrowser1->cursorRect(QTextCursor(Window->WebBrowser1->document()));
+    const QPoint start = Window->WebBrowser1->viewport()->mapTo(Window.get(), first.topLeft());
+    EXPECT_GE(start.x(), 0);
+    EXPECT_GE(start.y(), 0);
     Window->hide();
   }
   EXPECT_EQ(Window->windowTitle(), u"ZoltHelp");
