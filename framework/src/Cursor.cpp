@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QVariant>
 #include <QWidget>
 
 #include <array>
@@ -10,6 +11,8 @@
 namespace {
 
 TScreen TheScreen;
+
+constexpr const char* kOwnCursor = "frameworkCursor";
 
 constexpr std::array<std::pair<TCursor, Qt::CursorShape>, 5> Shapes{{
     {crArrow, Qt::ArrowCursor},
@@ -51,6 +54,7 @@ void TScreen::SetCursor(TCursor cursor) {
 namespace framework {
 
 void SetControlCursor(QWidget* control, TCursor cursor) {
+  control->setProperty(kOwnCursor, static_cast<int>(cursor));
   if (cursor == crDefault)
     control->unsetCursor();
   else
@@ -58,8 +62,11 @@ void SetControlCursor(QWidget* control, TCursor cursor) {
 }
 
 TCursor ControlCursor(const QWidget* control) {
-  if (!control->testAttribute(Qt::WA_SetCursor)) return crDefault;
-  return CursorOf(control->cursor().shape());
+  // Qt keeps a window's cursor attribute when its cursor is unset, so the
+  // cursor last set here is remembered with the control.
+  const QVariant own = control->property(kOwnCursor);
+  if (own.isValid()) return static_cast<TCursor>(own.toInt());
+  return control->testAttribute(Qt::WA_SetCursor) ? CursorOf(control->cursor().shape()) : crDefault;
 }
 
 }  // namespace framework

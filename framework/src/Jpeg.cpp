@@ -21,6 +21,10 @@ struct ErrorManager {
   char Message[JMSG_LENGTH_MAX];
 };
 
+// A picture that decodes with warnings (a missing end marker) is shown as it
+// is, without a word on the console.
+void IgnoreWarning(j_common_ptr) {}
+
 void ErrorExit(j_common_ptr info) {
   ErrorManager* manager = reinterpret_cast<ErrorManager*>(info->err);
   (*info->err->format_message)(info, manager->Message);
@@ -55,6 +59,7 @@ QImage DecodeJpeg(const unsigned char* bytes, size_t size) {
   ErrorManager manager{};
   info.err = jpeg_std_error(&manager.Base);
   manager.Base.error_exit = ErrorExit;
+  manager.Base.output_message = IgnoreWarning;
   jpeg_create_decompress(&info);
   QImage picture;
   const bool decoded = Decode(info, manager, bytes, size, picture);
