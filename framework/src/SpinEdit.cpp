@@ -4,6 +4,8 @@
 
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <charconv>
@@ -63,6 +65,22 @@ QAbstractSpinBox::StepEnabled TCSpinEdit::stepEnabled() const {
   if (value < INT_MAX && (Min == Max || value < std::max(Min, Max))) enabled |= StepUpEnabled;
   if (value > INT_MIN && (Min == Max || value > std::min(Min, Max))) enabled |= StepDownEnabled;
   return enabled;
+}
+
+QSize TCSpinEdit::sizeHint() const { return SizeFor(lineEdit()->sizeHint().height()); }
+
+QSize TCSpinEdit::minimumSizeHint() const { return SizeFor(lineEdit()->minimumSizeHint().height()); }
+
+QSize TCSpinEdit::SizeFor(int height) const {
+  ensurePolished();
+  const QFontMetrics metrics(fontMetrics());
+  int width = 0;
+  for (const int limit : {Min, Max}) width = std::max(width, metrics.horizontalAdvance(QString::number(limit) + u' '));
+  // Room for the blinking text cursor, as Qt's own spin boxes leave it.
+  width += 2;
+  QStyleOptionSpinBox option;
+  initStyleOption(&option);
+  return style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(width, height), this);
 }
 
 void TCSpinEdit::focusOutEvent(QFocusEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
@@ -185,6 +186,18 @@ TEST_F(SpinEditTest, PropertiesOfTheFormDescriptionSetTheLimitsAndTheValue) {
   EXPECT_EQ(Spin->MinValue(), 1);
   EXPECT_EQ(Spin->MaxValue(), 999999);
   EXPECT_EQ(Spin->property("Value").toInt(), 999999);
+}
+
+TEST_F(SpinEditTest, ItAsksForTheRoomOfASpinBoxWithTheSameRange) {
+  for (const auto& [min, max] : {std::pair{0, 100}, std::pair{1, 999999}, std::pair{-50000, 10}}) {
+    TCSpinEdit spin;
+    spin.SetMinValue(min);
+    spin.SetMaxValue(max);
+    QSpinBox box;
+    box.setRange(min, max);
+    EXPECT_EQ(spin.sizeHint(), box.sizeHint()) << min << ".." << max;
+    EXPECT_EQ(spin.minimumSizeHint(), box.minimumSizeHint()) << min << ".." << max;
+  }
 }
 
 TEST_F(SpinEditTest, ArrowsStepByOneWithinTheRange) {

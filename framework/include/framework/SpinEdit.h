@@ -16,9 +16,15 @@ class TCSpinEdit : public QAbstractSpinBox {
   explicit TCSpinEdit(QWidget* parent = nullptr);
 
   int MinValue() const { return Min; }
-  void SetMinValue(int value) { Min = value; }
+  void SetMinValue(int value) {
+    Min = value;
+    updateGeometry();
+  }
   int MaxValue() const { return Max; }
-  void SetMaxValue(int value) { Max = value; }
+  void SetMaxValue(int value) {
+    Max = value;
+    updateGeometry();
+  }
 
   // The text as an integer, as typed (not clamped); a text that is not an
   // integer reads as MinValue and is replaced by its text.
@@ -33,6 +39,10 @@ class TCSpinEdit : public QAbstractSpinBox {
   // The arrows step the value by 1.
   void stepBy(int steps) override;
 
+  // Wide enough for the limits' texts, as a spin box is.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  signals:
   // Every change of the text, the program's own included.
   void Change();
@@ -44,6 +54,7 @@ class TCSpinEdit : public QAbstractSpinBox {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  QSize SizeFor(int height) const;
   int Min = 0;
   int Max = 100;
 };
