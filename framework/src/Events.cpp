@@ -112,8 +112,10 @@ class ControlEvents : public QObject {
   }
 
   void MouseDown(QWidget* part, QMouseEvent* event) {
-    if (What == Kind::MouseDown) RunMouse(part, event);
-    if (What == Kind::Click) Pressed = event->type() == QEvent::MouseButtonPress && event->button() == Qt::LeftButton;
+    if (What == Kind::Click)
+      Pressed = event->type() == QEvent::MouseButtonPress && event->button() == Qt::LeftButton;
+    else if (What == Kind::MouseDown)
+      RunMouse(part, event);
   }
 
   void MouseUp(const QWidget* part, const QMouseEvent* event) {

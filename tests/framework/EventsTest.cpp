@@ -97,6 +97,19 @@ TEST_F(EventsTest, MouseDownOnTheSpinEditsInnerEditIsTheSpinEdits) {
   EXPECT_EQ(calls[0].At, line->mapTo(Spin, at)) << "in the spin edit's coordinates";
 }
 
+TEST_F(EventsTest, PartsMadeLaterCountWithTheControl) {
+  std::vector<MouseCall> calls;
+  framework::OnMouseDown(Combo, Record(calls));
+  Combo->setEditable(true);
+  QLineEdit* line = Combo->lineEdit();
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }));
+  QTest::mousePress(line, Qt::LeftButton, {}, QPoint(3, 3));
+  QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(3, 3));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Sender, Combo);
+}
+
 TEST_F(EventsTest, MouseDownReachesTheControlAndLetsItHandleTheClick) {
   std::vector<MouseCall> calls;
   framework::OnMouseDown(Check, Record(calls));
