@@ -1,0 +1,192 @@
+// The main window: the page tree with the settings pages, Apply, Reset, the
+// history, the tool buttons, the context-help mode, the help and language
+// menus, and the window's start and end.
+#pragma once
+
+#include "ui_Windowmain.h"
+
+#include "HistoryEvent.h"
+
+#include <framework/Dialogs.h>
+
+#include <QMainWindow>
+#include <QPixmap>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class SIniFileClass;
+class QStyleOptionViewItem;
+class QTreeWidgetItem;
+
+// What becomes of a form that is closed.
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
+  Q_OBJECT
+
+ public:
+  explicit TMainWindowForm(QWidget* owner);
+  ~TMainWindowForm() override;
+
+  // Start, showing and end.
+  void FormCreate(QObject* Sender);
+  void FormShow(QObject* Sender);
+  void FormClose(QObject* Sender, TCloseAction& Action);
+  void MExitClick(QObject* Sender);
+
+  // The settings pages.
+  void ShowCurrentSettings();
+  void FillHistoryList();
+  OPTIMIZATION_DATA SettingsFromControls();
+  void MuneTreeViewChanging(QObject* Sender, QTreeWidgetItem* Node, bool& AllowChange);
+  void MuneTreeViewChange(QObject* Sender, QTreeWidgetItem* Node);
+  void MuneTreeViewAdvancedCustomDrawItem(QObject* Sender, QTreeWidgetItem* Node, QStyleOptionViewItem& Option);
+  void ContigFileAllocSizeCheckBoxClick(QObject* Sender);
+  void SynchronizationTimeCheckBoxClick(QObject* Sender);
+  void EUnitSizeCheckBoxClick(QObject* Sender);
+  void VDefaultTimetoLiveSettingCheckBoxClick(QObject* Sender);
+  void ETCPIPWindowSizeCheckBoxClick(QObject* Sender);
+  void ServiceTimeOutValue_TIMEOUTCheckBoxClick(QObject* Sender);
+  void ApplicationTimeOutValue_TIMEOUTCheckBoxClick(QObject* Sender);
+  void HungApplicationTimeOutValue_TIMEOUTCheckBoxClick(QObject* Sender);
+  void HiGroupCheckBoxClick(QObject* Sender);
+  void StartMenuDelay_DELAYCSpinEditChange(QObject* Sender);
+  void SynchronizationTimeCSpinEditChange(QObject* Sender);
+  void VUnitSizeCSpinEditChange(QObject* Sender);
+  void VDefaultTimetoLiveSettingCSpinEditChange(QObject* Sender);
+  void VTCPIPWindowSizeCSpinEditChange(QObject* Sender);
+  void ServiceTimeOutValue_TIMEOUTCSpinEditChange(QObject* Sender);
+  void ApplicationTimeOutValue_TIMEOUTCSpinEditChange(QObject* Sender);
+  void HungApplicationTimeOutValue_TIMEOUTCSpinEditChange(QObject* Sender);
+  void ContigFileAllocSizeComboBoxEnter(QObject* Sender);
+  void ContigFileAllocSizeComboBoxClick(QObject* Sender);
+  void ContigFileAllocSizeGroupBoxMouseMove(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                            int X, int Y);
+  void ContigFileAllocSizeCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                            int X, int Y);
+
+  // Apply, Reset, the history and the tools.
+  void SpeedButton1Click(QObject* Sender);
+  void CancelSpeedButtonClick(QObject* Sender);
+  void restoreSpeedButtonClick(QObject* Sender);
+  void DelSpeedButtonClick(QObject* Sender);
+  void HistoryListViewClick(QObject* Sender);
+  void SFCSpeedButtonClick(QObject* Sender);
+  void MSCONFIGSpeedButtonClick(QObject* Sender);
+  void DefragmentSpeedButtonClick(QObject* Sender);
+  void NtBackupSpeedButtonClick(QObject* Sender);
+  void RegeditSpeedButtonClick(QObject* Sender);
+  void DevmenedgerSpeedButtonClick(QObject* Sender);
+  void DiskSpeedButtonClick(QObject* Sender);
+  void DRXDSpeedButtonClick(QObject* Sender);
+  void UserMSpeedButtonClick(QObject* Sender);
+  void WindowsUpdateSpeedButtonClick(QObject* Sender);
+  void SevicesGrpeditSpeedButtonClick(QObject* Sender);
+  void GpeditSpeedButtonClick(QObject* Sender);
+  void DisableHideSpeedButtonClick(QObject* Sender);
+
+  // The context-help mode: the switch, the tree's click and the mouse-down
+  // handlers that show a control's topic.
+  void SpeedButton2Click(QObject* Sender);
+  void MuneTreeViewClick(QObject* Sender);
+  void InfoStaticTextMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void SpeedButton1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void CancelSpeedButtonMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void NonCashCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void NonWriteDriveCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void NonUpdateDataCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void AutomaticDellDllCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void KerrnelResidentCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void OptimizeDiskCacheSizeCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void EnableLargeSystemCacheCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void SpeedCDRomCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void DisabelPerCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void NonAnimateCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void StartMenuDelay_DELAYCSpinEditMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void EnableDVDCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void CDAutoplay_paramCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void SynchronizationTimeCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void SynchronizationTimeCSpinEditMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void HiGroupEditMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void UserEditMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void SeparateProcessCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void AutomaticallyRestartExplorerwhenCrashesCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void EnableClearPageFileatShutdownCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void DefaultSeparateVDMCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void AutoCloseHungApplications_paramCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void WindowsXPTracking_paramCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void ServiceTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void ApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void HungApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void SFCSpeedButtonMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void NameSpacPrintCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void NameSpacWorkCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void EnableMTUAutoDiscoveryCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void EnableSelectiveAcknowledgementSupportCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void EnableLargeTCPWindowSupportCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void ChangeMaximumTransmissionUnitSizeGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void ChangetheDefaultTimetoLiveSettingGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void ChangetheWindowsTCPIPWindowSizeGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void HistoryListViewMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+
+  // The help book, the About box and the product forms.
+  void MHelpNClick(QObject* Sender);
+  void MAboutClick(QObject* Sender);
+  void ZoltEyeClick(QObject* Sender);
+  void ZoltSecurityClick(QObject* Sender);
+  void ZoltForumClick(QObject* Sender);
+
+  // Languages.
+  void LoadLocalization();
+  void ProcessLanguage(QObject* Sender);
+
+  // The pictures of the tree, the top bar and the menus, by index.
+  std::vector<QPixmap> ImageList16X16;
+
+  // The last text of each of these spin edits that was all digits.
+  struct {
+    std::string ApplicationTimeOut;
+    std::string ServiceTimeOut;
+    std::string HungApplicationTimeOut;
+    std::string VUnitSize;
+    std::string VDefaultTimetoLiveSetting;
+    std::string VTCPIPWindowSize;
+  } LastValidTexts;
+  bool HelpMode;
+  // The tree node caught while the help mode is on; -1 when none.
+  int HelpNodeIndex;
+  // The stored history events, oldest first; the history refills it.
+  std::vector<HISTORY_EVENT> HistoryEvents;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ConnectHandlers();
+  void BuildLanguageMenu(SIniFileClass& settings);
+  void ShowTexts();
+  void ShowHelpTopic(int topic);
+  void EndHelpMode();
+  // A mouse-down in the help mode: ends the mode and shows the topic.
+  void HelpTopicMouseDown(int topic);
+  void CheckSpinEdit(TCSpinEdit* edit, std::string& remembered, int topic);
+  // A tool button's click: in the help mode the topic, else the tool.
+  void RunTool(bool (*launcher)(), int topic);
+  void ReportToolStart(bool started);
+  // Says that the history store failed and that nothing was changed.
+  void ReportHistoryFailure(const std::string& what);
+  // A message box owned by the window.
+  int ShowBox(const std::string& text, const std::string& caption, UINT type);
+
+  bool Shown = false;
+};
+
+extern TMainWindowForm* MainWindowForm;
+
+// The language menu: the names of the languages offered and their items, in
+// the same order; an item's index here is kept as its data (its tag).
+extern std::vector<std::string> LanguageNames;
+extern std::vector<QAction*> LanguageMenuItems;

@@ -1,0 +1,3 @@
+#include "WinMain.h"
+
+int main() { return WinMain(); }
