@@ -38,6 +38,9 @@ bool IsForm(const QObject* object) {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   Application = this;
+  // The application ends with its main form only, not when its last visible
+  // window closes while the main form is hidden.
+  setQuitOnLastWindowClosed(false);
   installEventFilter(this);
 }
 

@@ -147,6 +147,25 @@ TEST_F(ApplicationTest, RunShowsTheMainFormAndEndsWhenItCloses) {
   EXPECT_TRUE(other.isVisible()) << "another window open does not keep the loop running";
 }
 
+TEST_F(ApplicationTest, ClosingTheLastVisibleWindowWhileTheMainFormIsHiddenDoesNotEndTheApplication) {
+  TSampleForm mainForm(nullptr);
+  TSampleForm helper(nullptr);
+  Application->MainForm = &mainForm;
+  bool runningAfterHelperClosed = false;
+  QTimer::singleShot(0, [&] {
+    helper.show();
+    Application->Minimize();
+    helper.show();
+    helper.close();
+    QTimer::singleShot(20, [&] {
+      runningAfterHelperClosed = true;
+      mainForm.close();
+    });
+  });
+  EXPECT_EQ(Application->Run(), 0);
+  EXPECT_TRUE(runningAfterHelperClosed);
+}
+
 TEST_F(ApplicationTest, MinimizeHidesTheFormsAndRestoreShowsTheMainForm) {
   TSampleForm mainForm(nullptr);
   TSampleForm helper(nullptr);
