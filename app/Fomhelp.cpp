@@ -13,8 +13,8 @@ TFormHelp* FormHelp = nullptr;
 TFormHelp::TFormHelp(QWidget* owner, const char* colour, const char* folder, const char* fileName)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), PageColour(colour) {
   setupUi(this);
-  // The pages keep a margin of 15 pixels, as they were written for, so that
-  // the browser's offset hides only its border and none of the text.
+  // A page margin of 15 pixels, as the help pages expect of a browser, keeps
+  // the text clear of the parts of the browser that lie outside the window.
   WebBrowser1->document()->setDocumentMargin(15);
   HelpBook = new BaseHtmlHelp(fileName, folder);
   OldBrowserWindowProc = [this](QObject* watched, QEvent* message) { return QWidget::eventFilter(watched, message); };
