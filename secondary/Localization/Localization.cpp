@@ -42,10 +42,9 @@ Localization::Localization(const std::string& folder) : Folder(folder) {
 
 void Localization::Load(const std::string& language) {
   Table.clear();
-  // Opened for update, so a read-only language file counts as one that cannot
-  // be opened; nothing is written to it.
+  // Opened for reading only: a language file installed read-only loads too.
   const std::string path = Folder + language + ".loc";
-  std::unique_ptr<FILE, int (*)(FILE*)> file(WinFopen(path.c_str(), "r+b"), &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(WinFopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return;
   // Bytes 0 and 1 hold the byte-order mark, whatever they are.
   if (std::fseek(file.get(), 2, SEEK_SET) != 0) return;

@@ -12,8 +12,8 @@ class Localization {
   // neither "/" nor "\".
   explicit Localization(const std::string& folder);
 
-  // Empties the table and fills it from Folder + language + ".loc". A file
-  // that cannot be opened for update leaves the table empty.
+  // Empties the table and fills it from Folder + language + ".loc", which
+  // is only read. A file that cannot be opened leaves the table empty.
   void Load(const std::string& language);
 
   // The text of the first pair whose key equals this one exactly; throws

@@ -159,18 +159,25 @@ TEST_F(LocalizationTest, AnEmptyTableThrows) {
   EXPECT_EQ(ThrownText(empty, u"FileStr"), Invalid);
 }
 
-TEST_F(LocalizationTest, AFileThatCannotBeOpenedForUpdateLeavesTheTableEmpty) {
+TEST_F(LocalizationTest, AMissingFileLeavesTheTableEmpty) {
   Write("English", u"Key\r\nText\r\n");
+  Localization table(Folder());
+  table.Load("English");
+  ASSERT_EQ(table.Table.size(), 1u);
+  table.Load("Missing");
+  EXPECT_TRUE(table.Table.empty());
+  EXPECT_EQ(ThrownText(table, u"Key"), Invalid);
+}
+
+TEST_F(LocalizationTest, AReadOnlyFileLoadsAndStaysAsItWas) {
   Write("ReadOnly", u"Key\r\nText\r\n");
+  const std::string bytes = velmora::test::ReadHostFile(HostFile("ReadOnly"));
   fs::permissions(HostFile("ReadOnly"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Localization table(Folder());
-  for (const std::string language : {"Missing", "ReadOnly"}) {
-    table.Load("English");
-    ASSERT_EQ(table.Table.size(), 1u);
-    table.Load(language);
-    EXPECT_TRUE(table.Table.empty()) << language;
-    EXPECT_EQ(ThrownText(table, u"Key"), Invalid) << language;
-  }
+  table.Load("ReadOnly");
+  EXPECT_EQ(table.Table, (Pairs{{u"Key", u"Text"}}));
+  EXPECT_EQ(table.Translate(u"Key"), "Text");
+  EXPECT_EQ(velmora::test::ReadHostFile(HostFile("ReadOnly")), bytes);
 }
 
 TEST_F(LocalizationTest, TextsComeInCodePage1251) {
