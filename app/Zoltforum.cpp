@@ -12,13 +12,14 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 
 TZoltForumForm::TZoltForumForm(QWidget* owner) : QDialog(owner) {
   setupUi(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   Image1->setPixmap(QPixmap::fromImage(framework::JpegResource(QStringLiteral(":/zoltforum.jpg"))));
-  move(QGuiApplication::primaryScreen()->geometry().center() - rect().center());
+  setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), QGuiApplication::primaryScreen()->geometry()));
   connect(Button1OK, &QPushButton::clicked, this, framework::Handler([this](bool) { Button1OKClick(Button1OK); }));
   framework::OnClick(Image1, [this](QObject* sender) { Image1Click(sender); });
 }

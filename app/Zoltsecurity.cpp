@@ -12,13 +12,14 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 
 TZoltSecurityForm::TZoltSecurityForm(QWidget* owner) : QDialog(owner) {
   setupUi(this);
   // The picture fills its place as far as its proportions allow.
   const QImage picture = framework::JpegResource(QStringLiteral(":/zoltsecurity.jpg"));
   Image1->setPixmap(QPixmap::fromImage(picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  move(QGuiApplication::primaryScreen()->geometry().center() - rect().center());
+  setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), QGuiApplication::primaryScreen()->geometry()));
   connect(OKButton, &QPushButton::clicked, this, framework::Handler([this](bool) { OKButtonClick(OKButton); }));
   framework::OnClick(Image1, [this](QObject* sender) { Image1Click(sender); });
 }
