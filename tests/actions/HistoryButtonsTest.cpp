@@ -1,0 +1,130 @@
+// Restore and Delete-all on the history page, and the state of its buttons.
+#include "ActionsTesting.h"
+
+namespace {
+
+using velmora::test::ActionsTest;
+using velmora::test::Describe;
+using velmora::test::FolderFiles;
+using velmora::test::RegistrySettings;
+
+std::string Action(const std::string& row) { return row.substr(row.rfind('|') + 1); }
+std::string Number(const std::string& row) { return row.substr(0, row.find('|')); }
+
+TEST_F(ActionsTest, RestoreOfRowOneReappliesTheOldestEntryAndListsARestoreRow) {
+  const OPTIMIZATION_DATA oldest = RegistrySettings();
+  ShowPageOf(Window->NonCashCheckBox);
+  Click(Window->NonCashCheckBox);
+  ApplyThroughWindow();
+  Click(Window->NonUpdateDataCheckBox);
+  ApplyThroughWindow();
+  const OPTIMIZATION_DATA changed = RegistrySettings();
+  ASSERT_EQ(changed.NtfsDisable8dot3NameCreation, 1);
+  ASSERT_EQ(changed.NtfsDisableLastAccessUpdate, 1);
+
+  ClickNode(8);
+  ClickHistoryRow(0);
+  ASSERT_TRUE(Window->restoreSpeedButton->isEnabled());
+  QTest::mouseClick(Window->restoreSpeedButton, Qt::LeftButton);
+
+  ASSERT_EQ(Boxes.size(), 2u);
+  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeRestoreStr"));
+  EXPECT_EQ(Boxes[0].Caption, Text(u"NAgreeRestoreStr"));
+  EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
+  EXPECT_EQ(Boxes[1].Text, Text(u"DRestoreStr"));
+  EXPECT_EQ(Boxes[1].Caption, Text(u"NRestoreStr"));
+  EXPECT_EQ(Boxes[1].Type, static_cast<UINT>(MB_ICONINFORMATION));  // no restart is offered
+  for (const auto& box : Boxes) EXPECT_EQ(box.Owner, framework::HandleOf(Window));
+
+  // Row 1 holds the registry before the first Apply, whose menu delay was
+  // not set: restoring that writes the delay's default text.
+  OPTIMIZATION_DATA restored = oldest;
+  restored.MenuShowDelay = 400;
+  EXPECT_EQ(Describe(RegistrySettings()), Describe(restored));
+  EXPECT_FALSE(Window->NonCashCheckBox->isChecked());
+  EXPECT_FALSE(Window->NonUpdateDataCheckBox->isChecked());
+  const std::vector<std::string> rows = HistoryRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(Number(rows[2]), "3");
+  EXPECT_EQ(Action(rows[0]), Text(u"TypeAction1Str"));
+  EXPECT_EQ(Action(rows[1]), Text(u"TypeAction1Str"));
+  EXPECT_EQ(Action(rows[2]), Text(u"TypeAction2Str"));
+  ASSERT_EQ(Window->HistoryEvents.size(), 3u);
+  EXPECT_EQ(Window->HistoryEvents[2].Kind, HISTORY_KIND_RESTORE);
+  EXPECT_EQ(Describe(Window->HistoryEvents[2]), Describe(changed));  // the state the restore replaced
+}
+
+TEST_F(ActionsTest, RestoreWithNoRowSelectedDoesNothing) {
+  ApplyThroughWindow();
+  ClickNode(8);
+  ClickHistoryRow(0);
+  ASSERT_TRUE(Window->restoreSpeedButton->isEnabled());
+  // Reset refills the list, which leaves no row selected and the button on.
+  QTest::mouseClick(Window->CancelSpeedButton, Qt::LeftButton);
+  Boxes.clear();
+  ASSERT_TRUE(Window->HistoryListView->selectedItems().isEmpty());
+  ASSERT_TRUE(Window->restoreSpeedButton->isEnabled());
+  const std::string registry = Describe(RegistrySettings());
+  const auto history = FolderFiles(HistoryHost());
+
+  QTest::mouseClick(Window->restoreSpeedButton, Qt::LeftButton);
+
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_EQ(Describe(RegistrySettings()), registry);
+  EXPECT_EQ(FolderFiles(HistoryHost()), history);
+  EXPECT_EQ(HistoryRows().size(), 1u);
+}
+
+TEST_F(ActionsTest, ClicksInTheListSwitchRestoreAndAPageChangeDisablesIt) {
+  ApplyThroughWindow();
+  ApplyThroughWindow();
+  ClickNode(8);
+  EXPECT_FALSE(Window->restoreSpeedButton->isEnabled());
+  ClickHistoryRow(1);
+  EXPECT_TRUE(Window->restoreSpeedButton->isEnabled());
+  // Below the last row nothing is selected.
+  QTreeWidget* list = Window->HistoryListView;
+  const QRect last = list->visualItemRect(list->topLevelItem(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 40));
+  EXPECT_TRUE(list->selectedItems().isEmpty());
+  EXPECT_FALSE(Window->restoreSpeedButton->isEnabled());
+
+  ClickHistoryRow(0);
+  ASSERT_TRUE(Window->restoreSpeedButton->isEnabled());
+  ClickNode(7);
+  EXPECT_FALSE(Window->restoreSpeedButton->isEnabled());
+  ClickNode(8);
+  EXPECT_FALSE(Window->restoreSpeedButton->isEnabled());
+  EXPECT_TRUE(Window->DelSpeedButton->isEnabled());
+}
+
+TEST_F(ActionsTest, DeleteAllEmptiesTheListAndTheNextApplyIsRowOne) {
+  ApplyThroughWindow();
+  ApplyThroughWindow();
+  ClickNode(8);
+  ClickHistoryRow(0);
+  QTest::mouseClick(Window->DelSpeedButton, Qt::LeftButton);
+
+  ASSERT_EQ(Boxes.size(), 1u);  // no box follows the clearing
+  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeClearHistoryStr"));
+  EXPECT_EQ(Boxes[0].Caption, Text(u"NAgreeClearHistoryStr"));
+  EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
+  EXPECT_EQ(Boxes[0].Owner, framework::HandleOf(Window));
+  EXPECT_EQ(Window->HistoryListView->topLevelItemCount(), 0);
+  EXPECT_TRUE(Window->HistoryEvents.empty());
+  EXPECT_FALSE(Window->restoreSpeedButton->isEnabled());
+  EXPECT_FALSE(Window->DelSpeedButton->isEnabled());
+  const auto files = FolderFiles(HistoryHost());
+  ASSERT_TRUE(files.count("fs"));
+  EXPECT_TRUE(files.at("fs").empty());
+
+  ApplyThroughWindow();
+  const std::vector<std::string> rows = HistoryRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Number(rows[0]), "1");
+  EXPECT_EQ(Action(rows[0]), Text(u"TypeAction1Str"));
+  EXPECT_EQ(Window->HistoryEvents[0].RecordID, 1);
+  EXPECT_TRUE(Window->DelSpeedButton->isEnabled());
+}
+
+}  // namespace
