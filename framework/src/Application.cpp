@@ -5,11 +5,9 @@
 
 #include <platform/Windows.h>
 
-#include <QCloseEvent>
 #include <QPointer>
 #include <QWidget>
 
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>

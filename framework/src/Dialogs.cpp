@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include <utility>
 #include <vector>

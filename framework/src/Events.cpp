@@ -6,7 +6,6 @@
 #include <QChildEvent>
 #include <QFocusEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QWidget>
 
 #include <utility>
