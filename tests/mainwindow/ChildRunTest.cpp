@@ -1,0 +1,176 @@
+// Start-ups that end the program, run as the real program in a program folder
+// of the test's own: each shows its box, ends with code 0 when the box is
+// answered, and writes nothing it should not.
+#include "History.h"
+#include "ProgramRun.h"
+#include "WindowDriving.h"
+#include "support/HistoryTesting.h"
+#include "support/qt/MainWindowTesting.h"
+#include "support/qt/ProgramFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace velmora::test {
+namespace {
+
+const char* const kLoadFailure = "Error loading program files. Reinstalling the program can fix this error";
+const char* const kUnknown = "Unknown error occurred. Please inform Ostrand about this error";
+const char* const kNotNt = "This application must be run only on Windows NT and higher (XP/2000/2003)";
+
+// A language file as UTF-16 units after its byte-order mark, and back.
+std::u16string Units(const std::string& bytes) {
+  std::u16string units;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+  return units;
+}
+
+std::string Bytes(const std::u16string& units) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+// The language file without the pair of this key.
+void RemovePair(const fs::path& file, const std::u16string& key) {
+  std::u16string units = Units(ReadHostFile(file));
+  const size_t at = units.find(key + u"\r\n");
+  ASSERT_NE(at, std::u16string::npos);
+  ASSERT_TRUE(at == 0 || units[at - 1] == u'\n');
+  const size_t textEnd = units.find(u'\n', at + key.size() + 2);
+  units.erase(at, textEnd == std::u16string::npos ? std::u16string::npos : textEnd + 1 - at);
+  WriteHostFile(file, Bytes(units));
+}
+
+// Machine facts with the 9x platform.
+void Use9x(const TestMachine& machine) {
+  std::ofstream out(machine.Machine / "machine.ini", std::ios::binary | std::ios::trunc);
+  out << "platform=9x\nversion=4.10\nbuild=2222\naccount=administrator\nmemory=\n";
+}
+
+struct FailedStart {
+  std::string Name;
+  std::function<void(TestMachine&)> Prepare;
+  ExpectedBox Box;
+  std::string LogNeedle;  // a text of the error log's one entry; empty: no log
+  bool HistoryMounts;     // the history folder is there to look into afterwards
+};
+
+void PrintTo(const FailedStart& c, std::ostream* out) { *out << c.Name; }
+
+std::vector<FailedStart> FailedStarts() {
+  const ExpectedBox loadFailure{"Velmora Error", kLoadFailure, MB_OK | MB_ICONERROR};
+  const ExpectedBox unknown{"Velmora", kUnknown, MB_OK | MB_ICONERROR};
+  return {
+      {"NotWindowsNt", [](TestMachine& m) { Use9x(m); }, {"Velmora Message", kNotNt, MB_OK}, "", true},
+      // The help windows are made before the texts are asked for, so the
+      // missing book of the missing language is logged first.
+      {"LanguageFileMissing", [](TestMachine& m) { SetIni(m, "CURRENT LOCALIZATION", "Klingon"); }, loadFailure,
+       "Help_Klingon.htm", true},
+      {"LanguageFileLacksAKey",
+       [](TestMachine& m) { RemovePair(m.Program / "localization" / "English.loc", u"MAboutStr"); }, loadFailure, "",
+       true},
+      {"LanguageFileWithoutByteOrderMark",
+       [](TestMachine& m) {
+         const fs::path file = m.Program / "localization" / "English.loc";
+         WriteHostFile(file, ReadHostFile(file).substr(2));
+       },
+       loadFailure, "", true},
+      {"HelpBookWithoutBodyEnd",
+       [](TestMachine& m) {
+         const fs::path book = m.Program / "help" / "Help_English.htm";
+         std::string text = ReadHostFile(book);
+         for (const char* tag : {"</body>", "</BODY>", "</Body>"})
+           for (size_t at; (at = text.find(tag)) != std::string::npos;) text.erase(at, 7);
+         WriteHostFile(book, text);
+       },
+       loadFailure, "", true},
+      {"HelpBookMissing", [](TestMachine& m) { fs::remove(m.Program / "help" / "Help_English.htm"); }, loadFailure,
+       "Help_English.htm", true},
+      {"SettingsFileMissing", [](TestMachine& m) { fs::remove(m.Program / "Velmora.ini"); }, unknown, "Velmora.ini",
+       true},
+      {"SettingsFileOfRandomBytes",
+       [](TestMachine& m) {
+         std::string noise;
+         for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919 + 13) % 251);
+         WriteHostFile(m.Program / "Velmora.ini", noise);
+       },
+       loadFailure, "Help_.htm", true},
+      {"HistoryFolderMissing", [](TestMachine& m) { fs::remove_all(m.Program / "history"); }, unknown, "", false},
+  };
+}
+
+class FailedStartTest : public ::testing::TestWithParam<FailedStart> {
+ protected:
+  TestMachine Machine;
+};
+
+TEST_P(FailedStartTest, ShowsItsBoxAndEndsWithZero) {
+  const FailedStart& c = GetParam();
+  InstallProgramFiles(Machine);
+  Machine.SetAccount("administrator");
+  c.Prepare(Machine);
+  const std::string settingsBefore =
+      fs::exists(Machine.Program / "Velmora.ini") ? ReadHostFile(Machine.Program / "Velmora.ini") : "";
+
+  XServer server;
+  ASSERT_FALSE(server.Display.empty()) << "no X server";
+  const ProgramRun run = RunProgram(Machine, &server, &c.Box);
+
+  EXPECT_TRUE(run.BoxSeen) << "no box titled " << c.Box.Caption << "; windows left: " << ::testing::PrintToString(run.WindowsLeft);
+  EXPECT_EQ(run.BoxCompared, "same");
+  EXPECT_EQ(run.ExitCode, 0);
+  if (fs::exists(Machine.Program / "Velmora.ini"))
+    EXPECT_EQ(ReadHostFile(Machine.Program / "Velmora.ini"), settingsBefore);
+  else
+    EXPECT_TRUE(settingsBefore.empty());
+
+  const std::vector<std::string> log = Machine.ErrorLogEntries();
+  if (c.LogNeedle.empty()) {
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+  } else {
+    ASSERT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+    EXPECT_NE(log[0].find(c.LogNeedle), std::string::npos) << log[0];
+  }
+
+  if (c.HistoryMounts) {
+    std::vector<HISTORY_EVENT> events;
+    InitHistory(&events);
+    EXPECT_TRUE(events.empty());
+    DropOptimizations();
+  } else {
+    EXPECT_FALSE(fs::exists(Machine.Program / "history"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, FailedStartTest, ::testing::ValuesIn(FailedStarts()),
+                         [](const ::testing::TestParamInfo<FailedStart>& info) { return info.param.Name; });
+
+// With a main window of this session open, a second copy ends at once.
+using SecondCopyTest = MainWindowTest;
+
+TEST_F(SecondCopyTest, EndsWithZeroWritingNothing) {
+  const fs::path second = Machine.Root / "second";
+  fs::create_directories(second / "history");
+  fs::copy_file(Machine.Program / "Velmora.ini", second / "Velmora.ini");
+  for (const char* folder : {"localization", "help"}) fs::copy(Machine.Program / folder, second / folder, fs::copy_options::recursive);
+  const auto before = FolderContent(second);
+
+  const ProgramRun run = RunProgram(Machine, nullptr, nullptr, second);
+  EXPECT_EQ(run.ExitCode, 0);
+  fs::remove(second / "Velmora");
+  EXPECT_EQ(FolderContent(second), before);
+  EXPECT_TRUE(Window->isVisible());
+}
+
+}  // namespace
+}  // namespace velmora::test

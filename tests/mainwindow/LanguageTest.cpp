@@ -1,0 +1,186 @@
+// The language menu offers the language files of the program folder; a
+// language chosen there is stored, loaded into every control and gets help
+// windows of its own.
+#include "Bighelp.h"
+#include "Fomhelp.h"
+#include "Localization/Localization.h"
+#include "UiTexts.h"
+#include "WindowDriving.h"
+#include "support/qt/MainWindowTesting.h"
+
+#include <framework/Text.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace velmora::test {
+namespace {
+
+std::vector<QAction*> LanguageItems(TMainWindowForm* window) {
+  std::vector<QAction*> items;
+  for (QAction* action : window->MLanguage->actions())
+    if (!action->isSeparator()) items.push_back(action);
+  return items;
+}
+
+std::vector<std::string> Names(const std::vector<QAction*>& items) {
+  std::vector<std::string> names;
+  for (QAction* item : items) names.push_back(framework::FromQt(item->text()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> CheckedNames(TMainWindowForm* window) {
+  std::vector<QAction*> checked;
+  for (QAction* item : LanguageItems(window))
+    if (item->isChecked()) checked.push_back(item);
+  return Names(checked);
+}
+
+QAction* Item(TMainWindowForm* window, const std::string& name) {
+  for (QAction* item : LanguageItems(window))
+    if (framework::FromQt(item->text()) == name) return item;
+  return nullptr;
+}
+
+class LanguageFolderTest : public MainWindowTest {
+ protected:
+  void PrepareProgram() override {
+    const fs::path folder = Machine.Program / "localization";
+    fs::remove(folder / "Russian.loc");
+    fs::copy_file(folder / "English.loc", folder / "Deutsch.loc");
+    fs::create_directories(folder / "Folder.loc");
+    fs::copy_file(folder / "English.loc", folder / "Folder.loc" / "Inner.loc");
+    WriteHostFile(folder / "notes.txt", "not a language");
+    fs::copy_file(folder / "English.loc", folder / "English.loc.bak");
+    fs::copy_file(folder / "English.loc", folder / "Capital.LOC");
+  }
+};
+
+TEST_F(LanguageFolderTest, OnlyLanguageFilesAreOffered) {
+  EXPECT_EQ(Names(LanguageItems(Window)), (std::vector<std::string>{"Deutsch", "English"}));
+  EXPECT_EQ(CheckedNames(Window), std::vector<std::string>{"English"});
+  EXPECT_EQ(LanguageNames.size(), 2u);
+}
+
+class LetterCaseTest : public MainWindowTest {
+ protected:
+  void PrepareProgram() override { SetIni(Machine, "CURRENT LOCALIZATION", "english"); }
+};
+
+TEST_F(LetterCaseTest, ANameInOtherLettersChecksNoItem) {
+  EXPECT_EQ(CheckedNames(Window), std::vector<std::string>{});
+  EXPECT_EQ(CurrentLanguage, "english");
+  EXPECT_NE(FormHelp, nullptr);
+  EXPECT_NE(FormHelpBig, nullptr);
+}
+
+class LanguageSwitchTest : public MainWindowTest {
+ protected:
+  // The text of a key in a language file of the program folder.
+  std::string Translated(const std::string& language, const std::u16string& key) {
+    Localization texts(Machine.ProgramWinPath() + "localization\\");
+    texts.Load(language);
+    return texts.Translate(key);
+  }
+
+  // Controls whose caption is one text, and where each shows.
+  void ExpectLanguage(const std::string& language) {
+    SCOPED_TRACE(language);
+    const auto text = [&](const char16_t* key) { return framework::ToQt(Translated(language, key)); };
+    const char16_t* nodes[9] = {u"SysMuneTreeViewStr",       u"SysSpeedMuneTreeViewStr",  u"SysTuningMuneTreeViewStr",
+                                u"SysSafetyMuneTreeViewStr", u"SysUtilitMuneTreeViewStr", u"InetMuneTreeViewStr",
+                                u"InetSpeedMuneTreeViewStr", u"HistoryMuneTreeViewStr",   u"HistoryListMuneTreeViewStr"};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(Node(Window->MuneTreeView, i)->text(0), text(nodes[i])) << i;
+    EXPECT_EQ(Window->File->title(), text(u"FileStr"));
+    EXPECT_EQ(Window->MView->title(), text(u"MViewStr"));
+    EXPECT_EQ(Window->MExit->text(), text(u"MExitStr"));
+    EXPECT_EQ(Window->MLanguage->title(), text(u"MLanguageStr"));
+    EXPECT_EQ(Window->MHelpN->text(), text(u"MHelpNStr"));
+    EXPECT_EQ(Window->MWhatisit->text(), text(u"MWhatisitStr"));
+    EXPECT_EQ(Window->MOurProduct->title(), text(u"MOurProductStr"));
+    EXPECT_EQ(Window->MAbout->text(), text(u"MAboutStr"));
+    EXPECT_EQ(Window->SpeedButton1->text(), text(u"SpeedButton1Str"));
+    EXPECT_EQ(Window->CancelSpeedButton->text(), text(u"CancelSpeedButtonStr"));
+    for (const char* unit : {"ServiceTimeOutValue_TIMEOUTStaticText", "ApplicationTimeOutValue_TIMEOUTStaticText",
+                             "HungApplicationTimeOutValue_TIMEOUTStaticText", "StartMenuDelay_DELAYMSStaticText"})
+      EXPECT_EQ(Control<QLabel>(Window, unit)->text(), text(u"ServiceTimeOutValue_TIMEOUTStaticTextStr")) << unit;
+    EXPECT_EQ(Window->NonCashCheckBox->text(), text(u"NonCashCheckBoxStr"));
+    EXPECT_EQ(Window->HiGroupBox->title(), text(u"HiGroupBoxStr"));
+    EXPECT_EQ(Window->DisableHideSpeedButton->toolTip(), text(u"HintDisableHideSpeedButtonStr"));
+    EXPECT_EQ(Window->HistoryListView->headerItem()->text(1), text(u"DateColumnStr"));
+    EXPECT_EQ(UiText(u"DAgreeSpeedButton1Str"), Translated(language, u"DAgreeSpeedButton1Str"));
+  }
+};
+
+TEST_F(LanguageSwitchTest, StartShowsTheStoredLanguage) {
+  EXPECT_EQ(CurrentLanguage, "English");
+  ExpectLanguage("English");
+  EXPECT_EQ(CheckedNames(Window), std::vector<std::string>{"English"});
+}
+
+TEST_F(LanguageSwitchTest, ChoosingRussianLoadsItEverywhere) {
+  ASSERT_NE(Translated("Russian", u"SysMuneTreeViewStr"), Translated("English", u"SysMuneTreeViewStr"));
+  const QPointer<QWidget> oldHelp = FormHelp;
+  const QPointer<QWidget> oldBig = FormHelpBig;
+  ASSERT_FALSE(oldHelp.isNull());
+  ASSERT_FALSE(oldBig.isNull());
+  QAction* russian = Item(Window, "Russian");
+  ASSERT_NE(russian, nullptr);
+  russian->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(CurrentLanguage, "Russian");
+  EXPECT_EQ(IniValue(Machine, "CURRENT LOCALIZATION"), "Russian");
+  EXPECT_EQ(CheckedNames(Window), std::vector<std::string>{"Russian"});
+  ExpectLanguage("Russian");
+  EXPECT_TRUE(oldHelp.isNull());
+  EXPECT_TRUE(oldBig.isNull());
+  EXPECT_NE(FormHelp, nullptr);
+  EXPECT_NE(FormHelpBig, nullptr);
+  EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(LanguageSwitchTest, ChoosingTheCheckedLanguageLoadsItAgain) {
+  const QPointer<QWidget> oldHelp = FormHelp;
+  const QPointer<QWidget> oldBig = FormHelpBig;
+  Item(Window, "English")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(oldHelp.isNull());
+  EXPECT_TRUE(oldBig.isNull());
+  EXPECT_NE(FormHelp, nullptr);
+  EXPECT_NE(FormHelpBig, nullptr);
+  EXPECT_EQ(CheckedNames(Window), std::vector<std::string>{"English"});
+  EXPECT_EQ(IniValue(Machine, "CURRENT LOCALIZATION"), "English");
+  ExpectLanguage("English");
+}
+
+TEST_F(LanguageSwitchTest, TheHistoryListIsRefilledInTheNewLanguage) {
+  Window->HistoryEvents.resize(1);
+  Window->HistoryEvents[0].Kind = 1;
+  Item(Window, "Russian")->trigger();
+  ASSERT_EQ(Window->HistoryListView->topLevelItemCount(), 1);
+  EXPECT_EQ(Window->HistoryListView->topLevelItem(0)->text(2),
+            framework::ToQt(Translated("Russian", u"TypeAction1Str")));
+}
+
+TEST_F(LanguageSwitchTest, F1OpensTheHelpViewer) {
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+  EXPECT_EQ(Window->MHelpN->shortcut(), QKeySequence(Qt::Key_F1));
+  QTest::keyClick(Window, Qt::Key_F1);
+  ASSERT_NE(FormHelpBig, nullptr);
+  EXPECT_TRUE(FormHelpBig->isVisible());
+  EXPECT_EQ(FormHelpBig->width(), 800);
+  EXPECT_EQ(FormHelpBig->height(), 600);
+  EXPECT_EQ(FormHelpBig->frameGeometry().topLeft(), QPoint(0, 0));
+}
+
+}  // namespace
+}  // namespace velmora::test

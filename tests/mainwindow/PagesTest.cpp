@@ -1,0 +1,95 @@
+// The page tree: each node shows its page with its title and picture in the
+// top bar; the three overview nodes are drawn bold.
+#include "UiTexts.h"
+#include "WindowDriving.h"
+#include "support/qt/MainWindowTesting.h"
+
+#include <framework/Text.h>
+
+#include <QLabel>
+#include <QPixmap>
+#include <QStyleOptionViewItem>
+
+#include <ctime>
+
+namespace velmora::test {
+namespace {
+
+using PagesTest = MainWindowTest;
+
+const int kImages[9] = {0, 4, 3, 6, 5, 1, 4, 7, 8};
+
+QImage Picture(int index) {
+  return QPixmap(QString::asprintf(":/images16/%02d.png", index)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage Shown(QLabel* label) {
+  return label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST_F(PagesTest, TheTreeHasNineExpandedNodes) {
+  for (int i = 0; i < 9; ++i) {
+    QTreeWidgetItem* node = Node(Window->MuneTreeView, i);
+    ASSERT_NE(node, nullptr) << i;
+    if (node->childCount() > 0) {
+      EXPECT_TRUE(node->isExpanded()) << i;
+    }
+  }
+  EXPECT_EQ(Node(Window->MuneTreeView, 9), nullptr);
+  EXPECT_EQ(Node(Window->MuneTreeView, 1)->parent(), Node(Window->MuneTreeView, 0));
+  EXPECT_EQ(Node(Window->MuneTreeView, 6)->parent(), Node(Window->MuneTreeView, 5));
+  EXPECT_EQ(Node(Window->MuneTreeView, 8)->parent(), Node(Window->MuneTreeView, 7));
+}
+
+TEST_F(PagesTest, EachNodeShowsItsPage) {
+  ASSERT_FALSE(Picture(0).isNull());
+  // Two passes, so that every node is also reached from another page.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < 9; ++i) {
+      SCOPED_TRACE(i);
+      const int index = pass == 0 ? i : 8 - i;
+      ClickNode(Window, index);
+      for (int page = 0; page < 9; ++page)
+        EXPECT_EQ(Control(Window, kPages[page])->isVisible(), page == index) << kPages[page];
+      QTreeWidgetItem* node = Node(Window->MuneTreeView, index);
+      EXPECT_EQ(Window->InfoStaticText->text(), node->text(0));
+      EXPECT_EQ(Shown(Window->Image1), Picture(kImages[index]));
+    }
+}
+
+TEST_F(PagesTest, SwitchingPagesDisablesRestore) {
+  Window->HistoryEvents.resize(1);
+  Window->HistoryEvents[0].RecordID = 1;
+  Window->HistoryEvents[0].Time = static_cast<int32_t>(std::time(nullptr));
+  Window->FillHistoryList();
+  ClickNode(Window, 8);
+  QTreeWidget* list = Window->HistoryListView;
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+  ASSERT_TRUE(Window->restoreSpeedButton->isEnabled());
+  ClickNode(Window, 7);
+  EXPECT_FALSE(Window->restoreSpeedButton->isEnabled());
+}
+
+// The drawing handler gives the font each node is drawn with.
+TEST_F(PagesTest, OverviewNodesAreBold) {
+  for (int i = 0; i < 9; ++i) {
+    QTreeWidgetItem* node = Node(Window->MuneTreeView, i);
+    ASSERT_NE(node, nullptr);
+    QStyleOptionViewItem option;
+    option.font = Window->MuneTreeView->font();
+    Window->MuneTreeViewAdvancedCustomDrawItem(Window->MuneTreeView, node, option);
+    EXPECT_EQ(option.font.bold(), i == 0 || i == 5 || i == 7) << i;
+  }
+}
+
+TEST_F(PagesTest, NodeTextsAreTheLanguagesTexts) {
+  const char16_t* keys[9] = {u"SysMuneTreeViewStr",      u"SysSpeedMuneTreeViewStr", u"SysTuningMuneTreeViewStr",
+                             u"SysSafetyMuneTreeViewStr", u"SysUtilitMuneTreeViewStr", u"InetMuneTreeViewStr",
+                             u"InetSpeedMuneTreeViewStr", u"HistoryMuneTreeViewStr",  u"HistoryListMuneTreeViewStr"};
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(Node(Window->MuneTreeView, i)->text(0), framework::ToQt(UiText(keys[i]))) << i;
+}
+
+}  // namespace
+}  // namespace velmora::test

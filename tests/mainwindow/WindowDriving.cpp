@@ -1,0 +1,103 @@
+#include "WindowDriving.h"
+
+#include "SIniFile/SIniFile.h"
+#include "Windowmain.h"
+
+#include <framework/Text.h>
+
+#include <QLineEdit>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace velmora::test {
+
+const char* const kPages[9] = {"SystemScrollBox",   "SystemSpeedScrollBox", "SettingsScrollBox",
+                               "SafetyScrollBox",   "UtilitesScrollBox",    "InetScrollBox",
+                               "NetScrollBox",      "HistoryScrollBox",     "ListHistoryScrollBox"};
+
+namespace {
+
+void Collect(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& nodes) {
+  nodes.push_back(item);
+  for (int i = 0; i < item->childCount(); ++i) Collect(item->child(i), nodes);
+}
+
+}  // namespace
+
+QTreeWidgetItem* Node(QTreeWidget* tree, int index) {
+  std::vector<QTreeWidgetItem*> nodes;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) Collect(tree->topLevelItem(i), nodes);
+  return index >= 0 && index < static_cast<int>(nodes.size()) ? nodes[static_cast<size_t>(index)] : nullptr;
+}
+
+void ClickNode(TMainWindowForm* window, int index) {
+  QTreeWidget* tree = window->MuneTreeView;
+  QTreeWidgetItem* node = Node(tree, index);
+  if (node == nullptr) throw std::runtime_error("no tree node " + std::to_string(index));
+  tree->scrollToItem(node);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+}
+
+void ShowPageOf(TMainWindowForm* window, QWidget* control) {
+  for (int i = 0; i < 9; ++i) {
+    QWidget* page = Control(window, kPages[i]);
+    if (page != nullptr && page->isAncestorOf(control)) {
+      if (!page->isVisible()) ClickNode(window, i);
+      return;
+    }
+  }
+  throw std::runtime_error("no page holds " + control->objectName().toStdString());
+}
+
+void ClickBox(QCheckBox* box) {
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+  QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+}
+
+void SetBox(QCheckBox* box, bool checked) {
+  if (box->isChecked() != checked) ClickBox(box);
+}
+
+void TypeOver(QWidget* edit, const std::string& ansi) {
+  QWidget* target = edit;
+  if (QLineEdit* inner = edit->findChild<QLineEdit*>()) target = inner;
+  QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(3, target->height() / 2));
+  QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+  if (ansi.empty())
+    QTest::keyClick(target, Qt::Key_Backspace);
+  else
+    // One key per character, with its text: QTest's own typing knows only ASCII.
+    for (const QChar c : framework::ToQt(ansi))
+      QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+void ClickFree(QWidget* control) {
+  for (int y = 2; y < control->height(); y += 3)
+    for (int x = 2; x < control->width(); x += 3) {
+      const QPoint point(x, y);
+      if (control->childAt(point) == nullptr) {
+        QTest::mouseClick(control, Qt::LeftButton, {}, point);
+        return;
+      }
+    }
+  throw std::runtime_error("no free point on " + control->objectName().toStdString());
+}
+
+std::string IniPath(const TestMachine& machine) { return machine.ProgramWinPath() + "Velmora.ini"; }
+
+void SetIni(const TestMachine& machine, const std::string& key, const std::string& value) {
+  SIniFileClass ini(IniPath(machine));
+  ini.SetValue(key, value);
+  ini.Save();
+}
+
+std::string IniValue(const TestMachine& machine, const std::string& key) {
+  SIniFileClass ini(IniPath(machine));
+  return ini.GetValue(key);
+}
+
+}  // namespace velmora::test
