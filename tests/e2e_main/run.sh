@@ -62,8 +62,12 @@ set -e
 [ "$second" -eq 0 ] || fail "the second copy ended with $second"
 kill -0 "$apid" 2>/dev/null || fail "the first copy ended with the second"
 
+# Without a window manager the window has the keyboard only when given it;
+# its shortcuts work only then.
 sleep 0.5
-xdotool key --window "$window" ctrl+q
+xdotool windowfocus --sync "$window" 2>/dev/null
+# The window may be gone before the keys are released.
+xdotool key --window "$window" ctrl+q 2>/dev/null || true
 for _ in $(seq 100); do
   kill -0 "$apid" 2>/dev/null || break
   sleep 0.1
