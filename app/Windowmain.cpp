@@ -26,6 +26,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
@@ -106,6 +107,38 @@ class NodeDrawing : public QStyledItemDelegate {
 
  private:
   std::function<void(QStyleOptionViewItem&, const QModelIndex&)> Draw;
+};
+
+// A left click in a list runs the handler after the list has handled the
+// click itself, so that the handler sees the selection the click left: a
+// click below the last row clears it only when the button comes up.
+class ListClick : public QObject {
+ public:
+  ListClick(QAbstractItemView* list, std::function<void()> handler) : QObject(list), Handler(std::move(handler)) {
+    list->viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress)
+      Pressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (event->type() != QEvent::MouseButtonRelease || !Pressed || Delivering) return false;
+    Pressed = false;
+    const auto* release = static_cast<QMouseEvent*>(event);
+    if (release->button() != Qt::LeftButton ||
+        !static_cast<QWidget*>(watched)->rect().contains(release->position().toPoint()))
+      return false;
+    Delivering = true;
+    QCoreApplication::sendEvent(watched, event);
+    Delivering = false;
+    framework::Handler(Handler)();
+    return true;
+  }
+
+ private:
+  std::function<void()> Handler;
+  bool Pressed = false;
+  bool Delivering = false;
 };
 
 // A node's index in depth-first order; -1 for no node.
@@ -383,7 +416,7 @@ void TMainWindowForm::ConnectHandlers() {
   bind(CancelSpeedButton, &QAbstractButton::clicked, &Form::CancelSpeedButtonClick);
   bind(restoreSpeedButton, &QAbstractButton::clicked, &Form::restoreSpeedButtonClick);
   bind(DelSpeedButton, &QAbstractButton::clicked, &Form::DelSpeedButtonClick);
-  click(HistoryListView, &Form::HistoryListViewClick);
+  new ListClick(HistoryListView, [this] { HistoryListViewClick(HistoryListView); });
   bind(SFCSpeedButton, &QAbstractButton::clicked, &Form::SFCSpeedButtonClick);
   bind(MSCONFIGSpeedButton, &QAbstractButton::clicked, &Form::MSCONFIGSpeedButtonClick);
   bind(DefragmentSpeedButton, &QAbstractButton::clicked, &Form::DefragmentSpeedButtonClick);
