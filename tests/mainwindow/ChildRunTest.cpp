@@ -1,6 +1,7 @@
 // Start-ups that end the program, run as the real program in a program folder
 // of the test's own: each shows its box, ends with code 0 when the box is
 // answered, and writes nothing it should not.
+#include "Catalog.h"
 #include "History.h"
 #include "ProgramRun.h"
 #include "WindowDriving.h"
@@ -62,7 +63,9 @@ struct FailedStart {
   std::function<void(TestMachine&)> Prepare;
   ExpectedBox Box;
   std::string LogNeedle;  // a text of the error log's one entry; empty: no log
-  bool HistoryMounts;     // the history folder is there to look into afterwards
+  // What the history folder holds afterwards: a store without events, no
+  // folder at all, or exactly what it held before.
+  enum { NoEvents, NoFolder, Unchanged } History;
 };
 
 void PrintTo(const FailedStart& c, std::ostream* out) { *out << c.Name; }
@@ -71,20 +74,20 @@ std::vector<FailedStart> FailedStarts() {
   const ExpectedBox loadFailure{"Velmora Error", kLoadFailure, MB_OK | MB_ICONERROR};
   const ExpectedBox unknown{"Velmora", kUnknown, MB_OK | MB_ICONERROR};
   return {
-      {"NotWindowsNt", [](TestMachine& m) { Use9x(m); }, {"Velmora Message", kNotNt, MB_OK}, "", true},
+      {"NotWindowsNt", [](TestMachine& m) { Use9x(m); }, {"Velmora Message", kNotNt, MB_OK}, "", FailedStart::NoEvents},
       // The help windows are made before the texts are asked for, so the
       // missing book of the missing language is logged first.
       {"LanguageFileMissing", [](TestMachine& m) { SetIni(m, "CURRENT LOCALIZATION", "Klingon"); }, loadFailure,
-       "Help_Klingon.htm", true},
+       "Help_Klingon.htm", FailedStart::NoEvents},
       {"LanguageFileLacksAKey",
        [](TestMachine& m) { RemovePair(m.Program / "localization" / "English.loc", u"MAboutStr"); }, loadFailure, "",
-       true},
+       FailedStart::NoEvents},
       {"LanguageFileWithoutByteOrderMark",
        [](TestMachine& m) {
          const fs::path file = m.Program / "localization" / "English.loc";
          WriteHostFile(file, ReadHostFile(file).substr(2));
        },
-       loadFailure, "", true},
+       loadFailure, "", FailedStart::NoEvents},
       {"HelpBookWithoutBodyEnd",
        [](TestMachine& m) {
          const fs::path book = m.Program / "help" / "Help_English.htm";
@@ -93,19 +96,30 @@ std::vector<FailedStart> FailedStarts() {
            for (size_t at; (at = text.find(tag)) != std::string::npos;) text.erase(at, 7);
          WriteHostFile(book, text);
        },
-       loadFailure, "", true},
+       loadFailure, "", FailedStart::NoEvents},
       {"HelpBookMissing", [](TestMachine& m) { fs::remove(m.Program / "help" / "Help_English.htm"); }, loadFailure,
-       "Help_English.htm", true},
+       "Help_English.htm", FailedStart::NoEvents},
       {"SettingsFileMissing", [](TestMachine& m) { fs::remove(m.Program / "Velmora.ini"); }, unknown, "Velmora.ini",
-       true},
+       FailedStart::NoEvents},
       {"SettingsFileOfRandomBytes",
        [](TestMachine& m) {
          std::string noise;
          for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 7919 + 13) % 251);
          WriteHostFile(m.Program / "Velmora.ini", noise);
        },
-       loadFailure, "Help_.htm", true},
-      {"HistoryFolderMissing", [](TestMachine& m) { fs::remove_all(m.Program / "history"); }, unknown, "", false},
+       loadFailure, "Help_.htm", FailedStart::NoEvents},
+      {"HistoryStoreDamaged",
+       [](TestMachine& m) {
+         std::vector<HISTORY_EVENT> events;
+         InitHistory(&events);
+         ApplySettings(OPTIMIZATION_DATA(), HISTORY_KIND_OPTIMIZATION);
+         DropOptimizations();
+         for (const fs::directory_entry& file : fs::recursive_directory_iterator(m.Program / "history"))
+           if (file.is_regular_file()) WriteHostFile(file.path(), std::string(64, '\x5A'));
+       },
+       unknown, "", FailedStart::Unchanged},
+      {"HistoryFolderMissing", [](TestMachine& m) { fs::remove_all(m.Program / "history"); }, unknown, "",
+       FailedStart::NoFolder},
   };
 }
 
@@ -119,6 +133,7 @@ TEST_P(FailedStartTest, ShowsItsBoxAndEndsWithZero) {
   InstallProgramFiles(Machine);
   Machine.SetAccount("administrator");
   c.Prepare(Machine);
+  const auto historyBefore = FolderContent(Machine.Program / "history");
   const std::string settingsBefore =
       fs::exists(Machine.Program / "Velmora.ini") ? ReadHostFile(Machine.Program / "Velmora.ini") : "";
 
@@ -142,13 +157,20 @@ TEST_P(FailedStartTest, ShowsItsBoxAndEndsWithZero) {
     EXPECT_NE(log[0].find(c.LogNeedle), std::string::npos) << log[0];
   }
 
-  if (c.HistoryMounts) {
-    std::vector<HISTORY_EVENT> events;
-    InitHistory(&events);
-    EXPECT_TRUE(events.empty());
-    DropOptimizations();
-  } else {
-    EXPECT_FALSE(fs::exists(Machine.Program / "history"));
+  switch (c.History) {
+    case FailedStart::NoEvents: {
+      std::vector<HISTORY_EVENT> events;
+      InitHistory(&events);
+      EXPECT_TRUE(events.empty());
+      DropOptimizations();
+      break;
+    }
+    case FailedStart::NoFolder:
+      EXPECT_FALSE(fs::exists(Machine.Program / "history"));
+      break;
+    case FailedStart::Unchanged:
+      EXPECT_EQ(FolderContent(Machine.Program / "history"), historyBefore);
+      break;
   }
 }
 
