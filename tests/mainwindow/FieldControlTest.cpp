@@ -299,6 +299,12 @@ TEST_F(FieldControlTest, ANumberThatIsNoLongerSetKeepsItsEditorValue) {
   EXPECT_EQ(Window->SynchronizationTimeCSpinEdit->Text(), "2");
 }
 
+TEST_F(FieldControlTest, AMenuDelayThatIsNotSetShowsAndGivesOne) {
+  PlantAndShow(OPTIMIZATION_DATA(), RemoveMenuShowDelay);
+  EXPECT_EQ(Window->StartMenuDelay_DELAYCSpinEdit->Text(), "1");
+  EXPECT_EQ(Built().MenuShowDelay, 1u);
+}
+
 struct BuildCase {
   std::string Name;
   std::function<void(OPTIMIZATION_DATA&)> Planted;  // the registry before the events

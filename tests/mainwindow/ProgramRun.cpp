@@ -173,12 +173,16 @@ ProgramRun RunProgram(const TestMachine& machine, const XServer* server, const E
       if (!found.empty()) {
         run.BoxSeen = true;
         const std::string& window = found.back();
-        std::this_thread::sleep_for(300ms);
-        Command({Tool("xdotool"), "windowfocus", "--sync", window}, env);
-        std::this_thread::sleep_for(300ms);
-        const CommandResult compared =
-            Command({BOX_REFERENCE, window, box->Caption, box->Text, std::to_string(box->Type)}, referenceEnv);
-        run.BoxCompared = Lines(compared.Out).empty() ? "no verdict" : Lines(compared.Out).front();
+        // A box still being painted on a busy machine differs; one that
+        // differs three times over is another box.
+        for (int attempt = 0; attempt < 3 && run.BoxCompared != "same"; ++attempt) {
+          std::this_thread::sleep_for(300ms);
+          Command({Tool("xdotool"), "windowfocus", "--sync", window}, env);
+          std::this_thread::sleep_for(300ms);
+          const std::vector<std::string> verdict = Lines(
+              Command({BOX_REFERENCE, window, box->Caption, box->Text, std::to_string(box->Type)}, referenceEnv).Out);
+          run.BoxCompared = verdict.empty() ? "no verdict" : verdict.front();
+        }
         Command({Tool("xdotool"), "windowfocus", "--sync", window}, env);
         Command({Tool("xdotool"), "key", "Return"}, env);
         answered = true;

@@ -112,10 +112,17 @@ TEST_F(SpinEditTest, ShowingTheSettingsRemembersTheShownTexts) {
   TCSpinEdit* edit = Edit(kSpins[2]);
   ASSERT_NE(edit, nullptr);
   TypeOver(edit, "99");
-  // Reset shows the registry again; a mistake then returns to what it showed.
+  ASSERT_EQ(Window->LastValidTexts.ServiceTimeOut, "99");
+  // Reset shows the registry again, and its texts become the remembered ones.
   Answers = {IDOK, IDOK};
   QTest::mouseClick(Window->CancelSpeedButton, Qt::LeftButton);
-  ASSERT_EQ(edit->Text(), "5000");
+  EXPECT_EQ(edit->Text(), "5000");
+  EXPECT_EQ(Window->LastValidTexts.ApplicationTimeOut, "6000");
+  EXPECT_EQ(Window->LastValidTexts.ServiceTimeOut, "5000");
+  EXPECT_EQ(Window->LastValidTexts.HungApplicationTimeOut, "7000");
+  EXPECT_EQ(Window->LastValidTexts.VUnitSize, "1500");
+  EXPECT_EQ(Window->LastValidTexts.VDefaultTimetoLiveSetting, "128");
+  EXPECT_EQ(Window->LastValidTexts.VTCPIPWindowSize, "65535");
   End(edit);
   QTest::keyClick(edit->findChild<QLineEdit*>(), Qt::Key_Period);
   EXPECT_EQ(edit->Text(), "5000");
