@@ -1,0 +1,284 @@
+// The real launcher, copied into a program folder of the test's own and run
+// on an X server of the test's own with trayer as the notification area:
+// when it starts the main program, what a missing one shows, its second
+// copy, and its end.
+#include "TrayHost.h"
+#include "support/TestMachine.h"
+#include "support/qt/ProgramFiles.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+using velmora::test::ChildProcess;
+using velmora::test::ReadHostFile;
+using velmora::test::TestMachine;
+using velmora::test::WaitFor;
+using velmora::test::XDisplay;
+
+constexpr const char* kLauncherClass = "VelmoraTray";
+
+class LauncherTest : public ::testing::Test {
+ protected:
+  // The launcher goes into Machine.Program / subfolder.
+  void InstallLauncher(const fs::path& subfolder = {}) {
+    Folder = Machine.Program / subfolder;
+    fs::create_directories(Folder);
+    fs::copy_file(VELMORA_TRAY_EXE, Folder / "VelmoraTray", fs::copy_options::overwrite_existing);
+  }
+
+  // A main program that only notes each start as a line of Starts.
+  void InstallFakeVelmora() {
+    std::ofstream(Folder / "Velmora") << "#!/bin/sh\necho started >> '" << Starts.string() << "'\n";
+    fs::permissions(Folder / "Velmora", fs::perms::owner_all);
+  }
+
+  size_t StartCount() const {
+    if (!fs::exists(Starts)) return 0;
+    const std::string text = ReadHostFile(Starts);
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
+
+  // Waits until the start count reaches count, then a little longer to see
+  // that it goes no further.
+  ::testing::AssertionResult StartsReach(size_t count) const {
+    WaitFor([&] { return StartCount() >= count; }, 5000ms);
+    std::this_thread::sleep_for(500ms);
+    if (StartCount() == count) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << StartCount() << " starts instead of " << count;
+  }
+
+  std::unique_ptr<ChildProcess> StartLauncher() {
+    return std::make_unique<ChildProcess>(std::vector<std::string>{(Folder / "VelmoraTray").string()},
+                                          Display.Environment(), (Machine.Root / "launcher.log").string());
+  }
+
+  static bool Registered() { return FindWindowA("TVelmoraTray", "VelmoraTray") != nullptr; }
+
+  // The launcher's own 1 x 1 form, shown or not.
+  std::string FormWindow() const {
+    const std::string found = Display.Run("xdotool search --all --class --name '^VelmoraTray$'");
+    for (size_t start = 0; start < found.size();) {
+      const size_t end = found.find('\n', start);
+      const std::string id = found.substr(start, end - start);
+      if (Display.Geometry(id).starts_with("1x1+")) return id;
+      start = end == std::string::npos ? found.size() : end + 1;
+    }
+    return {};
+  }
+
+  // A started launcher has shown its icon, painted its form once and hidden
+  // it again: the form has stayed off the screen for a while.
+  ::testing::AssertionResult LauncherIdle(ChildProcess& launcher) {
+    const bool ready = WaitFor([&] {
+      return !launcher.Running() || (Registered() && Display.TrayIcons(kLauncherClass).size() == 1 &&
+                                     !FormWindow().empty());
+    });
+    if (!ready || !launcher.Running())
+      return ::testing::AssertionFailure() << "the launcher did not come up: " << Log();
+    auto hiddenSince = std::chrono::steady_clock::now();
+    const bool settled = WaitFor([&] {
+      if (Display.Mapped(FormWindow())) hiddenSince = std::chrono::steady_clock::now();
+      return std::chrono::steady_clock::now() - hiddenSince > 700ms;
+    });
+    if (!settled) return ::testing::AssertionFailure() << "the launcher's form stays on the screen";
+    return ::testing::AssertionSuccess();
+  }
+
+  std::string Icon() const {
+    const std::vector<std::string> icons = Display.TrayIcons(kLauncherClass);
+    return icons.empty() ? std::string() : icons.front();
+  }
+
+  // Opens the icon's menu and picks an item by keys ("Down Return" for its
+  // first item, "Up Return" for its last).
+  ::testing::AssertionResult ChooseFromMenu(const std::string& keys) {
+    Display.RightClick(Icon());
+    const bool open = WaitFor([&] {
+      for (const std::string& window : Display.VisibleWindows(kLauncherClass))
+        if (window != FormWindow()) return true;
+      return false;
+    }, 5000ms);
+    if (!open) return ::testing::AssertionFailure() << "the icon's menu did not open";
+    Display.Keys("", keys);
+    return ::testing::AssertionSuccess();
+  }
+
+  // Answers the "Velmora.exe not found" box with Enter.
+  ::testing::AssertionResult AnswerNotFoundBox() {
+    std::string box;
+    if (!WaitFor([&] { return !(box = Display.VisibleWindowNamed("Velmora Error")).empty(); }, 5000ms))
+      return ::testing::AssertionFailure() << "no \"Velmora Error\" box";
+    Display.Keys(box, "Return");
+    if (!WaitFor([&] { return Display.VisibleWindowNamed("Velmora Error").empty(); }, 5000ms))
+      return ::testing::AssertionFailure() << "the box stays open";
+    return ::testing::AssertionSuccess();
+  }
+
+  std::string Log() const {
+    const fs::path log = Machine.Root / "launcher.log";
+    return fs::exists(log) ? ReadHostFile(log) : std::string();
+  }
+
+  TestMachine Machine;
+  XDisplay Display{true};
+  fs::path Folder;
+  fs::path Starts = Machine.Root / "starts.txt";
+};
+
+TEST_F(LauncherTest, ShowsItsIconAndHidesItsOneByOneForm) {
+  InstallLauncher();
+  auto launcher = StartLauncher();
+  ASSERT_TRUE(LauncherIdle(*launcher));
+  EXPECT_EQ(Display.Geometry(FormWindow()), "1x1+385+316");
+  EXPECT_FALSE(Display.Mapped(FormWindow()));
+  EXPECT_TRUE(Display.Mapped(Icon()));
+  // No border: the form asks the window manager for no decorations (the
+  // hints' flags hold 2, and their decorations are 0).
+  const std::string hints = Display.Run("xprop -id " + FormWindow() + " _MOTIF_WM_HINTS");
+  std::smatch fields;
+  ASSERT_TRUE(std::regex_search(hints, fields, std::regex(R"(= (0x[0-9a-f]+), 0x[0-9a-f]+, (0x[0-9a-f]+))")))
+      << hints;
+  EXPECT_TRUE(std::stoul(fields[1], nullptr, 16) & 2) << hints;
+  EXPECT_EQ(std::stoul(fields[2], nullptr, 16), 0u) << hints;
+}
+
+class LauncherFolderTest : public LauncherTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LauncherFolderTest, TheFirstPaintStartsNothingAndEachDoubleClickStartsVelmoraOnce) {
+  InstallLauncher(GetParam());
+  InstallFakeVelmora();
+  auto launcher = StartLauncher();
+  ASSERT_TRUE(LauncherIdle(*launcher));
+  EXPECT_TRUE(StartsReach(0));
+  for (size_t click = 1; click <= 2; ++click) {
+    Display.DoubleClick(Icon());
+    EXPECT_TRUE(StartsReach(click));
+    // Each start hides the launcher again.
+    EXPECT_TRUE(WaitFor([&] { return !Display.Mapped(FormWindow()); }, 5000ms));
+  }
+  EXPECT_TRUE(launcher->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LauncherFolderTest, ::testing::Values("", "Program Files/Velmora Tray"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param == '\0' ? "Plain" : "WithBlanks");
+                         });
+
+TEST_F(LauncherTest, LaunchVelmoraStartsItOnceEachTime) {
+  InstallLauncher();
+  InstallFakeVelmora();
+  auto launcher = StartLauncher();
+  ASSERT_TRUE(LauncherIdle(*launcher));
+  for (size_t choice = 1; choice <= 2; ++choice) {
+    ASSERT_TRUE(ChooseFromMenu("Down Return"));
+    EXPECT_TRUE(StartsReach(choice));
+  }
+  EXPECT_TRUE(launcher->Running());
+}
+
+TEST_F(LauncherTest, WithoutVelmoraEachRequestShowsTheBoxAndTheLauncherStays) {
+  InstallLauncher();
+  auto launcher = StartLauncher();
+  ASSERT_TRUE(LauncherIdle(*launcher));
+
+  Display.DoubleClick(Icon());
+  EXPECT_TRUE(AnswerNotFoundBox());
+  ASSERT_TRUE(ChooseFromMenu("Down Return"));
+  EXPECT_TRUE(AnswerNotFoundBox());
+  Display.DoubleClick(Icon());
+  EXPECT_TRUE(AnswerNotFoundBox());
+
+  EXPECT_TRUE(launcher->Running());
+  EXPECT_TRUE(Registered());
+  EXPECT_EQ(Display.TrayIcons(kLauncherClass).size(), 1u);
+  // It still starts Velmora once there is one.
+  InstallFakeVelmora();
+  Display.DoubleClick(Icon());
+  EXPECT_TRUE(StartsReach(1));
+}
+
+TEST_F(LauncherTest, ExitEndsTheLauncherWithZeroAndRemovesTheIcon) {
+  InstallLauncher();
+  InstallFakeVelmora();
+  auto launcher = StartLauncher();
+  ASSERT_TRUE(LauncherIdle(*launcher));
+  ASSERT_TRUE(ChooseFromMenu("Up Return"));
+  EXPECT_EQ(launcher->WaitForExit(10000ms), 0) << Log();
+  EXPECT_TRUE(Display.TrayIcons(kLauncherClass).empty());
+  EXPECT_FALSE(Registered());
+  EXPECT_EQ(StartCount(), 0u);
+}
+
+TEST_F(LauncherTest, ASecondLauncherEndsSilentlyWithZeroAndTheFirstRunsOn) {
+  InstallLauncher();
+  InstallFakeVelmora();
+  auto first = StartLauncher();
+  ASSERT_TRUE(LauncherIdle(*first));
+  auto second = StartLauncher();
+  // A box would keep it waiting for an answer that never comes.
+  EXPECT_EQ(second->WaitForExit(10000ms), 0) << Log();
+  EXPECT_TRUE(first->Running());
+  EXPECT_TRUE(Registered());
+  EXPECT_TRUE(WaitFor([&] { return Display.TrayIcons(kLauncherClass).size() == 1; }, 5000ms));
+  EXPECT_EQ(StartCount(), 0u);
+  Display.DoubleClick(Icon());
+  EXPECT_TRUE(StartsReach(1));
+}
+
+// The processes running this executable file.
+std::vector<pid_t> ProcessesOf(const fs::path& executable) {
+  std::vector<pid_t> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
+    if (!ec && exe == executable) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+TEST_F(LauncherTest, LaunchVelmoraTwiceShowsOneRealMainWindow) {
+  InstallLauncher();
+  InstallProgramFiles(Machine);
+  // The real main program, behind a Velmora that notes each start first.
+  const fs::path real = Folder / "VelmoraMain";
+  fs::copy_file(VELMORA_EXE, real, fs::copy_options::overwrite_existing);
+  std::ofstream(Folder / "Velmora") << "#!/bin/sh\necho started >> '" << Starts.string() << "'\nexec '"
+                                    << real.string() << "'\n";
+  fs::permissions(Folder / "Velmora", fs::perms::owner_all);
+  auto launcher = StartLauncher();
+  ASSERT_TRUE(LauncherIdle(*launcher));
+
+  ASSERT_TRUE(ChooseFromMenu("Down Return"));
+  ASSERT_TRUE(WaitFor([&] { return FindWindowA("TMainWindowForm", "Velmora") != nullptr; }));
+  ASSERT_TRUE(WaitFor([&] { return !Display.VisibleWindows("Velmora").empty(); }));
+  ASSERT_TRUE(ChooseFromMenu("Down Return"));
+  EXPECT_TRUE(StartsReach(2));
+  // The second main program finds the first one's window and ends.
+  std::vector<pid_t> running;
+  EXPECT_TRUE(WaitFor([&] { return (running = ProcessesOf(fs::canonical(real))).size() == 1; }));
+  EXPECT_EQ(Display.VisibleWindows("Velmora").size(), 1u);
+  EXPECT_TRUE(FindWindowA("TMainWindowForm", "Velmora") != nullptr);
+  for (pid_t velmora : ProcessesOf(fs::canonical(real))) ::kill(velmora, SIGKILL);
+}
+
+}  // namespace
