@@ -52,9 +52,18 @@ QMessageBox::Icon IconOf(UINT type) {
   }
 }
 
+// A box breaks its lines at a carriage return too, as Windows draws them; a
+// language file's text can hold no line feed, only a carriage return.
+QString BoxText(const std::string& text) {
+  QString lines = framework::ToQt(text);
+  lines.replace(QString::fromUtf16(u"\r\n"), QString(QChar(u'\n')));
+  lines.replace(u'\r', u'\n');
+  return lines;
+}
+
 int ShowBox(const framework::MessageBoxCall& call) {
-  QMessageBox box(IconOf(call.Type), framework::ToQt(call.Caption), framework::ToQt(call.Text),
-                  QMessageBox::NoButton, framework::WidgetOf(call.Owner));
+  QMessageBox box(IconOf(call.Type), framework::ToQt(call.Caption), BoxText(call.Text), QMessageBox::NoButton,
+                  framework::WidgetOf(call.Owner));
   const std::vector<ButtonId> buttons = ButtonsOf(call.Type);
   for (const ButtonId& button : buttons) box.addButton(button.Button);
   box.setDefaultButton(buttons.front().Button);

@@ -136,4 +136,16 @@ TEST_F(DialogsTest, ARealBoxShowsTheButtonsOfItsSetWithTheFirstAsDefault) {
   EXPECT_EQ(defaultButton, QMessageBox::Yes);
 }
 
+TEST_F(DialogsTest, ARealBoxBreaksItsLinesAtCarriageReturnsAsWellAsLineFeeds) {
+  QString text;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    text = box->text();
+    box->close();
+  });
+  MessageBoxA(nullptr, "one\rtwo\r\nthree\nfour", "Velmora", MB_OK);
+  EXPECT_EQ(text, QString::fromUtf16(u"one\ntwo\nthree\nfour"));
+}
+
 }  // namespace
