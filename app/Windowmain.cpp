@@ -34,6 +34,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <ctime>
 #include <functional>
 
@@ -337,8 +338,8 @@ TMainWindowForm::TMainWindowForm(QWidget* owner) : QMainWindow(owner) {
   HistoryListView->setColumnWidth(2, 200);
   Splitter1->setStretchFactor(1, 1);
   Splitter1->setSizes({191, DefaultWidth - 191});
-  for (QScrollArea* page : {SystemSpeedScrollBox, SettingsScrollBox, SafetyScrollBox, UtilitesScrollBox,
-                            InetScrollBox, NetScrollBox, HistoryScrollBox, ListHistoryScrollBox})
+  for (QScrollArea* page : {SystemSpeedScrollBox, SettingsScrollBox, SafetyScrollBox, UtilitesScrollBox, InetScrollBox,
+                            NetScrollBox, HistoryScrollBox, ListHistoryScrollBox})
     page->hide();
   ConnectHandlers();
 }
@@ -364,9 +365,10 @@ void TMainWindowForm::ConnectHandlers() {
     framework::OnClick(control, std::bind_front(handler, this));
   };
 
-  MuneTreeView->setItemDelegate(new NodeDrawing(MuneTreeView, [this](QStyleOptionViewItem& option, const QModelIndex& index) {
-    MuneTreeViewAdvancedCustomDrawItem(MuneTreeView, MuneTreeView->itemFromIndex(index), option);
-  }));
+  MuneTreeView->setItemDelegate(
+      new NodeDrawing(MuneTreeView, [this](QStyleOptionViewItem& option, const QModelIndex& index) {
+        MuneTreeViewAdvancedCustomDrawItem(MuneTreeView, MuneTreeView->itemFromIndex(index), option);
+      }));
   QItemSelectionModel* plainSelection = MuneTreeView->selectionModel();
   auto* selection = new GuardedSelection(MuneTreeView->model(), MuneTreeView, [this](const QModelIndex& index) {
     bool allow = true;
@@ -375,7 +377,8 @@ void TMainWindowForm::ConnectHandlers() {
   });
   MuneTreeView->setSelectionModel(selection);
   delete plainSelection;
-  connect(selection, &QItemSelectionModel::currentChanged, this, framework::Handler([this](const QModelIndex& index, auto&&) {
+  connect(selection, &QItemSelectionModel::currentChanged, this,
+          framework::Handler([this](const QModelIndex& index, auto&&) {
             MuneTreeViewChange(MuneTreeView, MuneTreeView->itemFromIndex(index));
           }));
   click(MuneTreeView, &Form::MuneTreeViewClick);
@@ -409,7 +412,8 @@ void TMainWindowForm::ConnectHandlers() {
   framework::OnEnter(ContigFileAllocSizeComboBox, std::bind_front(&Form::ContigFileAllocSizeComboBoxEnter, this));
   click(ContigFileAllocSizeGroupBox, &Form::ContigFileAllocSizeComboBoxEnter);
   click(ByteStaticText, &Form::ContigFileAllocSizeComboBoxEnter);
-  framework::OnMouseMove(ContigFileAllocSizeGroupBox, std::bind_front(&Form::ContigFileAllocSizeGroupBoxMouseMove, this));
+  framework::OnMouseMove(ContigFileAllocSizeGroupBox,
+                         std::bind_front(&Form::ContigFileAllocSizeGroupBoxMouseMove, this));
   mouseDown(ContigFileAllocSizeCheckBox, &Form::ContigFileAllocSizeCheckBoxMouseDown);
 
   bind(SpeedButton1, &QAbstractButton::clicked, &Form::SpeedButton1Click);
@@ -457,8 +461,8 @@ void TMainWindowForm::ConnectHandlers() {
   for (QWidget* control : std::initializer_list<QWidget*>{HiGroupBox, HiGroupCheckBox, HiGroupStaticText, HiGroupEdit,
                                                           TextHiGroupStaticText, TextHiGroupEdit})
     mouseDown(control, &Form::HiGroupEditMouseDown);
-  for (QWidget* control : std::initializer_list<QWidget*>{InfoUserGroupBox, Panel16, UserStaticText, UserEdit,
-                                                          FirmaStaticText, FirmaEdit})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{InfoUserGroupBox, Panel16, UserStaticText, UserEdit, FirmaStaticText, FirmaEdit})
     mouseDown(control, &Form::UserEditMouseDown);
   mouseDown(SeparateProcessCheckBox, &Form::SeparateProcessCheckBoxMouseDown);
   mouseDown(AutomaticallyRestartExplorerwhenCrashesCheckBox,
@@ -467,9 +471,9 @@ void TMainWindowForm::ConnectHandlers() {
   mouseDown(DefaultSeparateVDMCheckBox, &Form::DefaultSeparateVDMCheckBoxMouseDown);
   mouseDown(AutoCloseHungApplications_paramCheckBox, &Form::AutoCloseHungApplications_paramCheckBoxMouseDown);
   mouseDown(WindowsXPTracking_paramCheckBox, &Form::WindowsXPTracking_paramCheckBoxMouseDown);
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           ServiceTimeOutValue_TIMEOUTGroupBox, ServiceTimeOutValue_TIMEOUTCheckBox,
-           ServiceTimeOutValue_TIMEOUTCSpinEdit, ServiceTimeOutValue_TIMEOUTStaticText})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{ServiceTimeOutValue_TIMEOUTGroupBox, ServiceTimeOutValue_TIMEOUTCheckBox,
+                                       ServiceTimeOutValue_TIMEOUTCSpinEdit, ServiceTimeOutValue_TIMEOUTStaticText})
     mouseDown(control, &Form::ServiceTimeOutValue_TIMEOUTGroupBoxMouseDown);
   for (QWidget* control : std::initializer_list<QWidget*>{
            ApplicationTimeOutValue_TIMEOUTGroupBox, ApplicationTimeOutValue_TIMEOUTCheckBox,
@@ -486,16 +490,16 @@ void TMainWindowForm::ConnectHandlers() {
   mouseDown(EnableSelectiveAcknowledgementSupportCheckBox,
             &Form::EnableSelectiveAcknowledgementSupportCheckBoxMouseDown);
   mouseDown(EnableLargeTCPWindowSupportCheckBox, &Form::EnableLargeTCPWindowSupportCheckBoxMouseDown);
-  for (QWidget* control : std::initializer_list<QWidget*>{ChangeMaximumTransmissionUnitSizeGroupBox,
-                                                          EUnitSizeCheckBox, VUnitSizeCSpinEdit, InetBitStaticText})
+  for (QWidget* control : std::initializer_list<QWidget*>{ChangeMaximumTransmissionUnitSizeGroupBox, EUnitSizeCheckBox,
+                                                          VUnitSizeCSpinEdit, InetBitStaticText})
     mouseDown(control, &Form::ChangeMaximumTransmissionUnitSizeGroupBoxMouseDown);
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           ChangetheDefaultTimetoLiveSettingGroupBox, VDefaultTimetoLiveSettingCheckBox,
-           VDefaultTimetoLiveSettingCSpinEdit, InetSecStaticText})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{ChangetheDefaultTimetoLiveSettingGroupBox, VDefaultTimetoLiveSettingCheckBox,
+                                       VDefaultTimetoLiveSettingCSpinEdit, InetSecStaticText})
     mouseDown(control, &Form::ChangetheDefaultTimetoLiveSettingGroupBoxMouseDown);
-  for (QWidget* control : std::initializer_list<QWidget*>{ChangetheWindowsTCPIPWindowSizeGroupBox,
-                                                          ETCPIPWindowSizeCheckBox, VTCPIPWindowSizeCSpinEdit,
-                                                          InetTCPBitStaticText})
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{ChangetheWindowsTCPIPWindowSizeGroupBox, ETCPIPWindowSizeCheckBox,
+                                       VTCPIPWindowSizeCSpinEdit, InetTCPBitStaticText})
     mouseDown(control, &Form::ChangetheWindowsTCPIPWindowSizeGroupBoxMouseDown);
   mouseDown(HistoryListView, &Form::HistoryListViewMouseDown);
 
@@ -515,8 +519,8 @@ void TMainWindowForm::FormCreate(QObject*) {
   version.dwOSVersionInfoSize = sizeof version;
   GetVersionExA(&version);
   if (version.dwPlatformId != VER_PLATFORM_WIN32_NT) {
-    MessageBoxA(nullptr, "This application must be run only on Windows NT and higher (XP/2000/2003)",
-                "Velmora Message", MB_OK);
+    MessageBoxA(nullptr, "This application must be run only on Windows NT and higher (XP/2000/2003)", "Velmora Message",
+                MB_OK);
     ExitProcess(0);
   }
   SIniFileClass settings(ProgramFolder + "Velmora.ini");
@@ -622,7 +626,8 @@ void TMainWindowForm::MuneTreeViewChanging(QObject*, QTreeWidgetItem* Node, bool
 
 void TMainWindowForm::MuneTreeViewChange(QObject*, QTreeWidgetItem*) {}
 
-void TMainWindowForm::MuneTreeViewAdvancedCustomDrawItem(QObject*, QTreeWidgetItem* Node, QStyleOptionViewItem& Option) {
+void TMainWindowForm::MuneTreeViewAdvancedCustomDrawItem(QObject*, QTreeWidgetItem* Node,
+                                                         QStyleOptionViewItem& Option) {
   const int index = AbsoluteIndex(MuneTreeView, Node);
   if (index == 0 || index == 5 || index == 7) Option.font.setBold(true);
 }
@@ -801,13 +806,12 @@ void TMainWindowForm::ContigFileAllocSizeComboBoxClick(QObject*) {
   ShowHelpTopic(23);
 }
 
-void TMainWindowForm::ContigFileAllocSizeGroupBoxMouseMove(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
-                                                           int) {
+void TMainWindowForm::ContigFileAllocSizeGroupBoxMouseMove(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
   if (HelpMode) ContigFileAllocSizeGroupBox->setFocus();
 }
 
-void TMainWindowForm::ContigFileAllocSizeCheckBoxMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers,
-                                                           int, int) {
+void TMainWindowForm::ContigFileAllocSizeCheckBoxMouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int,
+                                                           int) {
   ContigFileAllocSizeComboBoxClick(Sender);
 }
 
@@ -842,8 +846,7 @@ void TMainWindowForm::SpeedButton1Click(QObject*) {
     ReportHistoryFailure("The current settings could not be stored in the history (" + failure + ")");
     return;
   }
-  if (ShowBox(UiText(u"DDoneSpeedButton1Str"), UiText(u"NDoneSpeedButton1Str"), MB_ICONINFORMATION | MB_YESNO) !=
-      IDYES)
+  if (ShowBox(UiText(u"DDoneSpeedButton1Str"), UiText(u"NDoneSpeedButton1Str"), MB_ICONINFORMATION | MB_YESNO) != IDYES)
     return;
   HANDLE token = nullptr;
   OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token);
@@ -861,7 +864,7 @@ void TMainWindowForm::CancelSpeedButtonClick(QObject*) {
     return;
   }
   if (ShowBox(UiText(u"DAgreeCancelSpeedButtonStr"), UiText(u"NAgreeCancelSpeedButtonStr"),
-                 MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+              MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
     return;
   ShowCurrentSettings();
   ShowBox(UiText(u"DDoneCancelSpeedButtonStr"), UiText(u"NDoneCancelSpeedButtonStr"), MB_ICONINFORMATION);
@@ -875,8 +878,7 @@ void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
   }
   const QList<QTreeWidgetItem*> selected = HistoryListView->selectedItems();
   if (selected.isEmpty()) return;
-  if (ShowBox(UiText(u"DAgreeRestoreStr"), UiText(u"NAgreeRestoreStr"), MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
-    return;
+  if (ShowBox(UiText(u"DAgreeRestoreStr"), UiText(u"NAgreeRestoreStr"), MB_ICONQUESTION | MB_OKCANCEL) != IDOK) return;
   const int id = HistoryEvents[HistoryListView->indexOfTopLevelItem(selected.front())].RecordID;
   const std::string failure = HistoryFailure([id] { RestoreHistoryEvent(id); });
   if (failure == NoHistoryEvent) {
@@ -1063,8 +1065,7 @@ void TMainWindowForm::CDAutoplay_paramCheckBoxMouseDown(QObject*, Qt::MouseButto
   HelpTopicMouseDown(25);
 }
 
-void TMainWindowForm::SynchronizationTimeCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
-                                                           int) {
+void TMainWindowForm::SynchronizationTimeCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
   HelpTopicMouseDown(26);
 }
 
@@ -1090,18 +1091,17 @@ void TMainWindowForm::AutomaticallyRestartExplorerwhenCrashesCheckBoxMouseDown(Q
   HelpTopicMouseDown(30);
 }
 
-void TMainWindowForm::EnableClearPageFileatShutdownCheckBoxMouseDown(QObject*, Qt::MouseButton,
-                                                                     Qt::KeyboardModifiers, int, int) {
+void TMainWindowForm::EnableClearPageFileatShutdownCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers,
+                                                                     int, int) {
   HelpTopicMouseDown(31);
 }
 
-void TMainWindowForm::DefaultSeparateVDMCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
-                                                          int) {
+void TMainWindowForm::DefaultSeparateVDMCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
   HelpTopicMouseDown(32);
 }
 
-void TMainWindowForm::AutoCloseHungApplications_paramCheckBoxMouseDown(QObject*, Qt::MouseButton,
-                                                                       Qt::KeyboardModifiers, int, int) {
+void TMainWindowForm::AutoCloseHungApplications_paramCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers,
+                                                                       int, int) {
   HelpTopicMouseDown(33);
 }
 
@@ -1115,8 +1115,8 @@ void TMainWindowForm::ServiceTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject*, Qt:
   HelpTopicMouseDown(35);
 }
 
-void TMainWindowForm::ApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject*, Qt::MouseButton,
-                                                                       Qt::KeyboardModifiers, int, int) {
+void TMainWindowForm::ApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers,
+                                                                       int, int) {
   HelpTopicMouseDown(36);
 }
 
@@ -1158,8 +1158,8 @@ void TMainWindowForm::ChangetheDefaultTimetoLiveSettingGroupBoxMouseDown(QObject
   HelpTopicMouseDown(56);
 }
 
-void TMainWindowForm::ChangetheWindowsTCPIPWindowSizeGroupBoxMouseDown(QObject*, Qt::MouseButton,
-                                                                       Qt::KeyboardModifiers, int, int) {
+void TMainWindowForm::ChangetheWindowsTCPIPWindowSizeGroupBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers,
+                                                                       int, int) {
   HelpTopicMouseDown(57);
 }
 
@@ -1212,7 +1212,7 @@ void TMainWindowForm::LoadLocalization() {
     FillHistoryList();
   } catch (...) {
     ShowBox("Error loading program files. Reinstalling the program can fix this error", "Velmora Error",
-               MB_ICONERROR | MB_OK);
+            MB_ICONERROR | MB_OK);
     ExitProcess(0);
   }
   update();

@@ -62,10 +62,10 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   void HungApplicationTimeOutValue_TIMEOUTCSpinEditChange(QObject* Sender);
   void ContigFileAllocSizeComboBoxEnter(QObject* Sender);
   void ContigFileAllocSizeComboBoxClick(QObject* Sender);
-  void ContigFileAllocSizeGroupBoxMouseMove(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                                            int X, int Y);
-  void ContigFileAllocSizeCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                                            int X, int Y);
+  void ContigFileAllocSizeGroupBoxMouseMove(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                            int Y);
+  void ContigFileAllocSizeCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                            int Y);
 
   // Apply, Reset, the history and the tools.
   void SpeedButton1Click(QObject* Sender);
@@ -95,40 +95,67 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   void SpeedButton1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
   void CancelSpeedButtonMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
   void NonCashCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void NonWriteDriveCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void NonUpdateDataCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void AutomaticDellDllCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void KerrnelResidentCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void OptimizeDiskCacheSizeCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void EnableLargeSystemCacheCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void NonWriteDriveCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                      int Y);
+  void NonUpdateDataCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                      int Y);
+  void AutomaticDellDllCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                         int Y);
+  void KerrnelResidentCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                        int Y);
+  void OptimizeDiskCacheSizeCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                              int X, int Y);
+  void EnableLargeSystemCacheCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                               int X, int Y);
   void SpeedCDRomCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
   void DisabelPerCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
   void NonAnimateCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void StartMenuDelay_DELAYCSpinEditMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void StartMenuDelay_DELAYCSpinEditMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                              int X, int Y);
   void EnableDVDCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void CDAutoplay_paramCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void SynchronizationTimeCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void SynchronizationTimeCSpinEditMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void CDAutoplay_paramCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                         int Y);
+  void SynchronizationTimeCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                            int Y);
+  void SynchronizationTimeCSpinEditMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                             int X, int Y);
   void HiGroupEditMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
   void UserEditMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void SeparateProcessCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void AutomaticallyRestartExplorerwhenCrashesCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void EnableClearPageFileatShutdownCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void DefaultSeparateVDMCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void AutoCloseHungApplications_paramCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void WindowsXPTracking_paramCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void ServiceTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void ApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void HungApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void SeparateProcessCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                        int Y);
+  void AutomaticallyRestartExplorerwhenCrashesCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                                                Qt::KeyboardModifiers Shift, int X, int Y);
+  void EnableClearPageFileatShutdownCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                                      Qt::KeyboardModifiers Shift, int X, int Y);
+  void DefaultSeparateVDMCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                           int Y);
+  void AutoCloseHungApplications_paramCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                                        Qt::KeyboardModifiers Shift, int X, int Y);
+  void WindowsXPTracking_paramCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                                int X, int Y);
+  void ServiceTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                                    Qt::KeyboardModifiers Shift, int X, int Y);
+  void ApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                                        Qt::KeyboardModifiers Shift, int X, int Y);
+  void HungApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                                            Qt::KeyboardModifiers Shift, int X, int Y);
   void SFCSpeedButtonMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void NameSpacPrintCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void NameSpacWorkCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void EnableMTUAutoDiscoveryCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void EnableSelectiveAcknowledgementSupportCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void EnableLargeTCPWindowSupportCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void ChangeMaximumTransmissionUnitSizeGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void ChangetheDefaultTimetoLiveSettingGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-  void ChangetheWindowsTCPIPWindowSizeGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+  void NameSpacPrintCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                      int Y);
+  void NameSpacWorkCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                                     int Y);
+  void EnableMTUAutoDiscoveryCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                                               int X, int Y);
+  void EnableSelectiveAcknowledgementSupportCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                                              Qt::KeyboardModifiers Shift, int X, int Y);
+  void EnableLargeTCPWindowSupportCheckBoxMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                                    Qt::KeyboardModifiers Shift, int X, int Y);
+  void ChangeMaximumTransmissionUnitSizeGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                                          Qt::KeyboardModifiers Shift, int X, int Y);
+  void ChangetheDefaultTimetoLiveSettingGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                                          Qt::KeyboardModifiers Shift, int X, int Y);
+  void ChangetheWindowsTCPIPWindowSizeGroupBoxMouseDown(QObject* Sender, Qt::MouseButton Button,
+                                                        Qt::KeyboardModifiers Shift, int X, int Y);
   void HistoryListViewMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
   // The help book, the About box and the product forms.
