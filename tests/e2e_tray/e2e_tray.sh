@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Usage: e2e_tray.sh <VelmoraTray> <Velmora> <program folder>
+# Starts Xvfb and trayer, installs the launcher and the main program into a
+# temporary program folder with blanks in its path, launches Velmora from the
+# icon's menu, ends the launcher with Exit, and then starts the launcher where
+# there is no notification area.
+set -euo pipefail
+
+tray_exe=$1
+velmora_exe=$2
+program_dir=$3
+
+work=$(mktemp -d /tmp/velmora-e2e-tray-XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  [ -n "${velmora_pid:-}" ] && kill -9 "$velmora_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/launcher.log" ] && sed 's/^/  launcher: /' "$work/launcher.log" >&2
+  for window in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "  on the screen: $window \"$(xdotool getwindowname "$window")\"" >&2
+  done
+  exit 1
+}
+
+# Polls a command until it succeeds, at most $1 tenths of a second.
+wait_for() {
+  local tenths=$1
+  shift
+  for ((i = 0; i < tenths; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# An X server on a free display from 150 on.
+for number in $(seq 150 199); do
+  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  server=$!
+  export DISPLAY=":$number"
+  if wait_for 100 xwininfo -root >/dev/null 2>&1 && kill -0 "$server" 2>/dev/null; then
+    pids+=("$server")
+    break
+  fi
+  kill -9 "$server" 2>/dev/null || true
+  unset DISPLAY
+done
+[ -n "${DISPLAY:-}" ] || fail "no X server could be started"
+
+trayer --SetDockType true --edge top --align left --widthtype pixel --width 160 --heighttype pixel \
+  --height 24 --transparent false >/dev/null 2>&1 &
+tray_host=$!
+pids+=("$tray_host")
+panel_shown() {
+  local panel
+  panel=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "panel": ("panel" "trayer").*/\1/p')
+  [ -n "$panel" ] && xwininfo -id "$panel" | grep -q 'Map State: IsViewable'
+}
+wait_for 100 panel_shown || fail "trayer did not start"
+
+# The program folder, with the files the main program expects.
+folder="$work/Program Files/Velmora"
+mkdir -p "$folder/history"
+cp "$tray_exe" "$folder/VelmoraTray"
+cp "$velmora_exe" "$folder/Velmora"
+cp "$program_dir/Velmora.ini" "$folder/"
+cp -r "$program_dir/localization" "$program_dir/help" "$folder/"
+export VELMORA_MACHINE="$work/machine" VELMORA_SESSION="$work/session" QT_QPA_PLATFORM=xcb
+
+# The launcher's icon: its window embedded in trayer's panel.
+icon() {
+  xwininfo -root -tree | sed -n 's/^ \{6,\}\(0x[0-9a-f]*\) "VelmoraTray": ("VelmoraTray" "VelmoraTray").*/\1/p' | head -1
+}
+has_icon() { [ -n "$(icon)" ]; }
+# Windows of a class and title on the screen.
+visible() { xdotool search --onlyvisible --all --class --name "^$1\$" 2>/dev/null | head -1; }
+is_visible() { [ -n "$(visible "$1")" ]; }
+# The icon's menu: a window of the launcher on the screen other than the icon.
+menu_open() {
+  local icon_id
+  icon_id=$(($(icon)))
+  for window in $(xdotool search --onlyvisible --class '^VelmoraTray$' 2>/dev/null); do
+    [ "$window" != "$icon_id" ] && return 0
+  done
+  return 1
+}
+choose_from_menu() {
+  xdotool mousemove --window "$(icon)" 8 8 click 3
+  wait_for 50 menu_open || fail "the icon's menu did not open"
+  xdotool key $1
+}
+
+"$folder/VelmoraTray" >"$work/launcher.log" 2>&1 &
+launcher=$!
+pids+=("$launcher")
+wait_for 100 has_icon || fail "no icon in the notification area"
+# The launcher paints its form once and hides it.
+sleep 1
+is_visible VelmoraTray && fail "the launcher's form stays on the screen"
+
+choose_from_menu "Down Return"
+wait_for 150 is_visible Velmora || fail "Launch Velmora showed no main window"
+velmora_window=$(visible Velmora)
+velmora_pid=$(xdotool getwindowpid "$velmora_window")
+echo "main window $velmora_window of process $velmora_pid"
+
+choose_from_menu "Up Return"
+code=0
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$launcher" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$launcher" 2>/dev/null && fail "Exit did not end the launcher"
+wait "$launcher" || code=$?
+[ "$code" -eq 0 ] || fail "the launcher ended with $code"
+has_icon && fail "the icon stays after Exit"
+kill -0 "$velmora_pid" 2>/dev/null || fail "the main program ended with the launcher"
+kill -9 "$velmora_pid"
+echo "launched Velmora, ended with Exit: code 0, icon gone"
+
+# Without a notification area the launcher shows the error and ends with 0.
+{ kill -9 "$tray_host" && wait "$tray_host"; } 2>/dev/null || true
+wait_for 50 bash -c '! xwininfo -root -tree | grep -q "\"panel\": (\"panel\" \"trayer\")"' || fail "trayer stays"
+"$folder/VelmoraTray" >"$work/launcher.log" 2>&1 &
+launcher=$!
+pids+=("$launcher")
+wait_for 100 is_visible VelmoraTray || fail "no error box without a notification area"
+xdotool windowfocus "$(visible VelmoraTray)"
+xdotool key Return
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$launcher" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$launcher" 2>/dev/null && fail "the launcher stays after its error"
+code=0
+wait "$launcher" || code=$?
+[ "$code" -eq 0 ] || fail "the launcher ended with $code after its error"
+echo "without a notification area: the error box, then code 0"
