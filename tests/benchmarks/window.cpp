@@ -1,0 +1,203 @@
+// The main window's costs: the start of the program to its shown window and
+// its resident memory, each beside a bare window of the same toolkit; the
+// display of every setting on a shown window; a language round trip.
+//
+// The start is timed from the fork to the moment the window is registered
+// (FindWindowA finds it), without changing either program: a form registers
+// on its first Show event, after its construction, the program's start-up
+// work and the layout, just before the first paint is queued. Both programs
+// run on the offscreen platform, where no window system reports the paint.
+#include "History.h"
+#include "UiTexts.h"
+#include "Windowmain.h"
+#include "support/HistoryTesting.h"
+#include "support/TestMachine.h"
+#include "support/qt/ProgramFiles.h"
+
+#include <framework/Application.h>
+#include <framework/Dialogs.h>
+#include <win/window.h>
+
+#include <QAction>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using velmora::test::DropOptimizations;
+using velmora::test::InstallProgramFiles;
+using velmora::test::TestMachine;
+
+struct Program {
+  const char* Executable;
+  const char* ClassName;
+};
+const Program kVelmora{VELMORA_EXE, "TMainWindowForm"};
+const Program kBare{BARE_WINDOW, "TBareWindowForm"};
+
+// A machine and program folder of the run's own, with the program in it.
+struct ProgramFolder {
+  explicit ProgramFolder(const Program& program) {
+    InstallProgramFiles(Machine);
+    Executable = Machine.Program / fs::path(program.Executable).filename();
+    fs::copy_file(program.Executable, Executable);
+    fs::create_directories(Machine.Root / "runtime");
+    fs::permissions(Machine.Root / "runtime", fs::perms::owner_all);
+  }
+
+  TestMachine Machine;
+  fs::path Executable;
+};
+
+pid_t Start(const ProgramFolder& folder) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("XDG_RUNTIME_DIR", (folder.Machine.Root / "runtime").c_str(), 1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execl(folder.Executable.c_str(), folder.Executable.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+// Polls until the program's window is registered; false when the program
+// ended or took longer than a minute.
+bool WaitForWindow(const Program& program, pid_t pid) {
+  const auto deadline = Clock::now() + std::chrono::minutes(1);
+  while (FindWindowA(program.ClassName, nullptr) == nullptr) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid || Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
+}
+
+// Ends the program; its registration goes with it.
+void Stop(const Program& program, pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  while (FindWindowA(program.ClassName, nullptr) != nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+double ResidentKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6));
+  return 0;
+}
+
+void BM_StartToWindow(benchmark::State& state, const Program& program) {
+  ProgramFolder folder(program);
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const pid_t pid = Start(folder);
+    const bool shown = WaitForWindow(program, pid);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    Stop(program, pid);
+    if (!shown) {
+      state.SkipWithError("the window did not appear");
+      break;
+    }
+  }
+}
+BENCHMARK_CAPTURE(BM_StartToWindow, Velmora, kVelmora)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartToWindow, BareWindow, kBare)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Read once the window is shown and has had a second to paint and settle.
+void BM_ResidentMemory(benchmark::State& state, const Program& program) {
+  ProgramFolder folder(program);
+  double kilobytes = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const pid_t pid = Start(folder);
+    const bool shown = WaitForWindow(program, pid);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kilobytes = ResidentKilobytes(pid);
+    Stop(program, pid);
+    if (!shown) {
+      state.SkipWithError("the window did not appear");
+      break;
+    }
+  }
+  state.counters["VmRSS_kB"] = kilobytes;
+}
+BENCHMARK_CAPTURE(BM_ResidentMemory, Velmora, kVelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResidentMemory, BareWindow, kBare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The real window of this process, shown, for as long as the object lives.
+struct ShownWindow {
+  ShownWindow() {
+    InstallProgramFiles(Machine);
+    framework::SetMessageBoxHook([](const framework::MessageBoxCall&) { return IDOK; });
+    Application->MainForm = nullptr;
+    Application->CreateForm(MainWindowForm);
+    Window = MainWindowForm;
+    Window->show();
+    Shown = QTest::qWaitForWindowExposed(Window);
+  }
+  ~ShownWindow() {
+    delete Window;
+    MainWindowForm = nullptr;
+    Application->MainForm = nullptr;
+    framework::SetMessageBoxHook({});
+    DropOptimizations();
+  }
+
+  TestMachine Machine;
+  TMainWindowForm* Window = nullptr;
+  bool Shown = false;
+};
+
+void BM_ShowCurrentSettings(benchmark::State& state) {
+  ShownWindow shown;
+  if (!shown.Shown) state.SkipWithError("the window was not shown");
+  for (auto _ : state) shown.Window->ShowCurrentSettings();
+}
+BENCHMARK(BM_ShowCurrentSettings)->Unit(benchmark::kMillisecond);
+
+QAction* LanguageItem(const std::string& name) {
+  for (size_t i = 0; i < LanguageNames.size(); ++i)
+    if (LanguageNames[i] == name) return LanguageMenuItems[i];
+  return nullptr;
+}
+
+// English to Russian and back through the language menu's items.
+void BM_LanguageRoundTrip(benchmark::State& state) {
+  ShownWindow shown;
+  QAction* russian = LanguageItem("Russian");
+  QAction* english = LanguageItem("English");
+  if (!shown.Shown || russian == nullptr || english == nullptr) state.SkipWithError("no language menu");
+  for (auto _ : state) {
+    russian->trigger();
+    english->trigger();
+  }
+  if (CurrentLanguage != "English") state.SkipWithError("the language did not come back");
+}
+BENCHMARK(BM_LanguageRoundTrip)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  TApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
