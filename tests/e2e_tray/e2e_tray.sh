@@ -12,10 +12,12 @@ program_dir=$3
 
 work=$(mktemp -d /tmp/velmora-e2e-tray-XXXXXX)
 pids=()
+# Processes are asked to end, the X server last, so that it removes its lock
+# file.
 cleanup() {
-  for pid in "${pids[@]}"; do
-    kill -9 "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
   done
   [ -n "${velmora_pid:-}" ] && kill -9 "$velmora_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -42,20 +44,35 @@ wait_for() {
   return 1
 }
 
-# An X server on a free display from 150 on.
+# An X server on a free display from 150 on; a display is taken while the
+# process in its lock file lives.
 for number in $(seq 150 199); do
-  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] && continue
+  owner=$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null || true)
+  [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null && continue
   Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   server=$!
   export DISPLAY=":$number"
-  if wait_for 100 xwininfo -root >/dev/null 2>&1 && kill -0 "$server" 2>/dev/null; then
+  # Of servers started at once on one display, the one in the lock file has it.
+  ours() { [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$server" ] && xwininfo -root >/dev/null 2>&1; }
+  if wait_for 100 ours && kill -0 "$server" 2>/dev/null; then
     pids+=("$server")
     break
   fi
-  kill -9 "$server" 2>/dev/null || true
+  { kill "$server" && wait "$server"; } 2>/dev/null || true
   unset DISPLAY
 done
 [ -n "${DISPLAY:-}" ] || fail "no X server could be started"
+
+# xev notes the screen's windows coming and going; it listens once it has
+# noted a change of the root window's name.
+xev -root -event substructure -event property >"$work/events" 2>&1 &
+pids+=("$!")
+root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+xev_listens() {
+  xdotool set_window --name velmora-test "$root"
+  grep -q PropertyNotify "$work/events"
+}
+wait_for 100 xev_listens || fail "xev did not start"
 
 trayer --SetDockType true --edge top --align left --widthtype pixel --width 160 --heighttype pixel \
   --height 24 --transparent false >/dev/null 2>&1 &
@@ -104,9 +121,18 @@ choose_from_menu() {
 launcher=$!
 pids+=("$launcher")
 wait_for 100 has_icon || fail "no icon in the notification area"
-# The launcher paints its form once and hides it.
-sleep 1
-is_visible VelmoraTray && fail "the launcher's form stays on the screen"
+# The launcher's 1 x 1 form comes on the screen to be painted once and goes.
+form() {
+  for window in $(xdotool search --all --class --name '^VelmoraTray$' 2>/dev/null); do
+    xwininfo -id "$window" | grep -q 'Width: 1$' && printf '0x%x\n' "$window"
+  done
+}
+hidden_after_paint() {
+  local id
+  id=$(form)
+  [ -n "$id" ] && grep -A1 'UnmapNotify event, serial [0-9]*, synthetic NO' "$work/events" | grep -q "window $id,"
+}
+wait_for 100 hidden_after_paint || fail "the launcher's form did not come and go"
 
 choose_from_menu "Down Return"
 wait_for 150 is_visible Velmora || fail "Launch Velmora showed no main window"

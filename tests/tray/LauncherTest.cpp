@@ -84,22 +84,22 @@ class LauncherTest : public ::testing::Test {
     return {};
   }
 
-  // A started launcher has shown its icon, painted its form once and hidden
-  // it again: the form has stayed off the screen for a while.
+  // A started launcher has shown its icon, and its form has been on the
+  // screen (to be painted) and has gone again.
   ::testing::AssertionResult LauncherIdle(ChildProcess& launcher) {
     const bool ready = WaitFor([&] {
       return !launcher.Running() || (Registered() && Display.TrayIcons(kLauncherClass).size() == 1 &&
-                                     !FormWindow().empty());
+                                     !FormWindow().empty() && HiddenAgain(1));
     });
     if (!ready || !launcher.Running())
-      return ::testing::AssertionFailure() << "the launcher did not come up: " << Log();
-    auto hiddenSince = std::chrono::steady_clock::now();
-    const bool settled = WaitFor([&] {
-      if (Display.Mapped(FormWindow())) hiddenSince = std::chrono::steady_clock::now();
-      return std::chrono::steady_clock::now() - hiddenSince > 700ms;
-    });
-    if (!settled) return ::testing::AssertionFailure() << "the launcher's form stays on the screen";
+      return ::testing::AssertionFailure() << "the launcher did not come up and hide: " << Log();
     return ::testing::AssertionSuccess();
+  }
+
+  // The form has been shown and hidden again this often.
+  bool HiddenAgain(int times) const {
+    const std::string form = FormWindow();
+    return Display.Maps(form) == times && Display.Unmaps(form) == times && !Display.Mapped(form);
   }
 
   std::string Icon() const {
@@ -138,7 +138,7 @@ class LauncherTest : public ::testing::Test {
   }
 
   TestMachine Machine;
-  XDisplay Display{true};
+  XDisplay Display{Machine.Root};
   fs::path Folder;
   fs::path Starts = Machine.Root / "starts.txt";
 };
@@ -171,8 +171,9 @@ TEST_P(LauncherFolderTest, TheFirstPaintStartsNothingAndEachDoubleClickStartsVel
   for (size_t click = 1; click <= 2; ++click) {
     Display.DoubleClick(Icon());
     EXPECT_TRUE(StartsReach(click));
-    // Each start hides the launcher again.
-    EXPECT_TRUE(WaitFor([&] { return !Display.Mapped(FormWindow()); }, 5000ms));
+    // Each double-click shows the form, whose paint starts Velmora and hides
+    // it again.
+    EXPECT_TRUE(WaitFor([&] { return HiddenAgain(static_cast<int>(click) + 1); }, 5000ms));
   }
   EXPECT_TRUE(launcher->Running());
 }

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -49,7 +51,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
 }
 
 ChildProcess::~ChildProcess() {
+  // Asked to end first, so that an X server removes its lock file.
   if (!Running()) return;
+  ::kill(Pid, SIGTERM);
+  if (WaitForExit(std::chrono::milliseconds(10000))) return;
   ::kill(Pid, SIGKILL);
   WaitForExit(std::chrono::milliseconds(5000));
 }
@@ -92,24 +97,46 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-XDisplay::XDisplay(bool withTray) {
-  // Displays from 100 on are left to tests; a taken one has its lock file.
+XDisplay::XDisplay(const fs::path& folder) : WindowEvents(folder / "window-events.txt") {
+  // Displays from 100 on are left to tests. A display is taken while the
+  // process in its lock file lives; of servers started at once on one
+  // display, the one whose process id is in the lock file has it.
   for (int number = 100; number < 200 && Display.empty(); ++number) {
-    const std::string name = ":" + std::to_string(number);
-    if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
-        fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-      continue;
-    Server.emplace(std::vector<std::string>{"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    if (pid_t owner = 0; (std::ifstream(lock) >> owner) && ::kill(owner, 0) == 0) continue;
+    Server.emplace(std::vector<std::string>{"Xvfb", ":" + std::to_string(number), "-screen", "0", "1024x768x24",
+                                            "-nolisten", "tcp"},
                    std::map<std::string, std::string>{}, "/dev/null");
-    Display = name;
-    if (!WaitFor([&] { return !Server->Running() || Run("xwininfo -root").find("Window id") != std::string::npos; }) ||
-        !Server->Running()) {
+    const auto ours = [&] {
+      std::ifstream in(lock);
+      pid_t owner = 0;
+      return (in >> owner) && owner == Server->Pid;
+    };
+    Display = ":" + std::to_string(number);
+    const bool up = WaitFor([&] {
+      return !Server->Running() || (ours() && Run("xwininfo -root").find("Window id") != std::string::npos);
+    });
+    if (!up || !Server->Running()) {
       Server.reset();
       Display.clear();
     }
   }
   if (Display.empty()) throw std::runtime_error("no X server could be started");
-  if (!withTray) return;
+  Watcher.emplace(std::vector<std::string>{"xev", "-root", "-event", "substructure", "-event", "property"},
+                  std::map<std::string, std::string>{{"DISPLAY", Display}}, WindowEvents.string());
+  // xev listens once it notes a change of the root window's name.
+  std::smatch root;
+  const std::string info = Run("xwininfo -root");
+  if (!std::regex_search(info, root, std::regex(R"(Window id: (0x[0-9a-f]+))")))
+    throw std::runtime_error("no root window");
+  const std::string probe = "xdotool set_window --name velmora-test " + root[1].str();
+  if (!WaitFor([&] {
+        Run(probe);
+        std::ifstream in(WindowEvents);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find("PropertyNotify") != std::string::npos;
+      }))
+    throw std::runtime_error("xev did not start");
   Tray.emplace(std::vector<std::string>{"trayer", "--SetDockType", "true", "--edge", "top", "--align", "left",
                                         "--widthtype", "pixel", "--width", "160", "--heighttype", "pixel",
                                         "--height", "24", "--transparent", "false"},
@@ -125,6 +152,7 @@ XDisplay::XDisplay(bool withTray) {
 }
 
 XDisplay::~XDisplay() {
+  Watcher.reset();
   Tray.reset();
   Server.reset();
 }
@@ -190,6 +218,27 @@ std::string XDisplay::Geometry(const std::string& window) const {
 bool XDisplay::Mapped(const std::string& window) const {
   return Run("xwininfo -id " + window).find("Map State: IsViewable") != std::string::npos;
 }
+
+namespace {
+
+// Real (not synthetic) notifications of one kind for a child of the root
+// window, as xev writes them.
+int Notifications(const fs::path& events, const std::string& kind, const std::string& window) {
+  std::ifstream in(events);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex notification(kind + R"( event, serial \d+, synthetic NO, window 0x[0-9a-f]+,\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+),)");
+  int count = 0;
+  for (auto match = std::sregex_iterator(text.begin(), text.end(), notification); match != std::sregex_iterator();
+       ++match)
+    if (Decimal((*match)[1]) == window) ++count;
+  return count;
+}
+
+}  // namespace
+
+int XDisplay::Maps(const std::string& window) const { return Notifications(WindowEvents, "MapNotify", window); }
+
+int XDisplay::Unmaps(const std::string& window) const { return Notifications(WindowEvents, "UnmapNotify", window); }
 
 void XDisplay::DoubleClick(const std::string& window) const {
   Run("xdotool mousemove --window " + window + " 8 8 click --repeat 2 --delay 80 1");

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,7 +16,7 @@
 namespace velmora::test {
 
 // A process started by the test, with the test's environment changed by
-// Environment; killed when the object goes while it still runs.
+// Environment; ended when the object goes while it still runs.
 class ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
@@ -40,10 +41,10 @@ bool WaitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
 // An X server of the test's own on a free display, with trayer as the
-// notification area when withTray.
+// notification area; its notes go into folder.
 class XDisplay {
  public:
-  explicit XDisplay(bool withTray);
+  explicit XDisplay(const std::filesystem::path& folder);
   ~XDisplay();
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
@@ -66,6 +67,10 @@ class XDisplay {
   // A top-level window's geometry as "WxH+X+Y" and whether it is mapped.
   std::string Geometry(const std::string& window) const;
   bool Mapped(const std::string& window) const;
+  // How often a top-level window has been put on the screen and taken off
+  // it since the display started.
+  int Maps(const std::string& window) const;
+  int Unmaps(const std::string& window) const;
 
   void DoubleClick(const std::string& window) const;
   void RightClick(const std::string& window) const;
@@ -77,6 +82,9 @@ class XDisplay {
   std::string Display;
   std::optional<ChildProcess> Server;
   std::optional<ChildProcess> Tray;
+  // xev's notes of the screen's top-level windows.
+  std::filesystem::path WindowEvents;
+  std::optional<ChildProcess> Watcher;
 };
 
 }  // namespace velmora::test
