@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include <QFont>
 #include <QMenu>
 
 #include <string>
@@ -24,6 +23,7 @@ std::string OwnFolder() {
 }  // namespace
 
 TVelmoraTray::TVelmoraTray(QWidget* owner) : QWidget(owner) {
+  // The icon's picture is compiled into the launcher's static library.
   Q_INIT_RESOURCE(tray);
   setupUi(this);
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
