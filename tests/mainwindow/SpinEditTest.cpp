@@ -142,7 +142,6 @@ TEST_F(SpinEditTest, TheDelayGroupAndLabelsRunTheCheck) {
     QWidget* control = Control(Window, target);
     ASSERT_NE(control, nullptr);
     TypeOver(edit, "400");
-    ClickFree(control);
     {
       const QSignalBlocker quiet(edit);
       edit->SetText("40x");
