@@ -115,7 +115,9 @@ class HelpModeTest : public ActionsTest {
     ASSERT_NE(FormHelp, nullptr);
     EXPECT_TRUE(FormHelp->isVisible());
     const fs::path page = Machine.Program / "help" / "zolttemphelp.htm";
-    if (fs::exists(page)) EXPECT_EQ(FormHelp->size(), MarkerSize(ReadHostFile(page), topic));
+    if (fs::exists(page)) {
+      EXPECT_EQ(FormHelp->size(), MarkerSize(ReadHostFile(page), topic));
+    }
   }
 
   void ExpectModeOff() {
@@ -207,7 +209,9 @@ TEST_P(TopicTable, ShowsTheControlsTopicAndActsNoFurther) {
 
   // Nothing acted: no box, no tool, no snapshot, the same page.
   EXPECT_TRUE(Boxes.empty());
-  if (IsToolButton(c.Control)) EXPECT_TRUE(StartedTools(Machine, 1, 500).empty());
+  if (IsToolButton(c.Control)) {
+    EXPECT_TRUE(StartedTools(Machine, 1, 500).empty());
+  }
   EXPECT_EQ(FolderFiles(HistoryHost()), history);
   EXPECT_EQ(ReadHostFile(ComponentList(Machine)), components);
   std::vector<QWidget*> pagesAfter;
