@@ -26,6 +26,35 @@ void TypeInto(QWidget* spin, const char* text) {
   QTest::keyClicks(edit, QString::fromLatin1(text));
 }
 
+// Each change of the window's own cursor (Qt may announce one twice), with
+// what the Apply had done by then: the snapshots listed and whether the
+// registry held the new setting.
+class CursorWatch : public QObject {
+ public:
+  struct Change {
+    TCursor Own;
+    TCursor Screen;
+    size_t Snapshots;
+    bool Written;
+  };
+
+  explicit CursorWatch(TMainWindowForm* window) : Window(window) { window->installEventFilter(this); }
+  std::vector<Change> Changes;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != Window || event->type() != QEvent::CursorChange) return false;
+    const TCursor own = framework::ControlCursor(Window);
+    if (Changes.empty() || Changes.back().Own != own)
+      Changes.push_back({own, Screen->Cursor(), Window->HistoryEvents.size(),
+                         RegistrySettings().NtfsDisable8dot3NameCreation == 1});
+    return false;
+  }
+
+ private:
+  TMainWindowForm* Window;
+};
+
 struct CancelCase {
   const char* Name;
   const char* Button;
@@ -84,11 +113,10 @@ TEST_F(ActionsTest, ApplyWritesTheControlsUnderTheHourglassRereadsThemAndListsTh
   TypeInto(Window->SynchronizationTimeCSpinEdit, "3");
 
   // The re-read refills the cluster-size list, inside the Apply.
-  std::vector<TCursor> ownDuringReread, screenDuringReread, ownAtBoxes;
-  QObject::connect(Window->ContigFileAllocSizeComboBox, &QComboBox::currentIndexChanged, Window, [&] {
-    ownDuringReread.push_back(framework::ControlCursor(Window));
-    screenDuringReread.push_back(Screen->Cursor());
-  });
+  std::vector<TCursor> ownDuringReread, ownAtBoxes;
+  QObject::connect(Window->ContigFileAllocSizeComboBox, &QComboBox::currentIndexChanged, Window,
+                   [&] { ownDuringReread.push_back(framework::ControlCursor(Window)); });
+  CursorWatch watch(Window);
   framework::SetMessageBoxHook([&](const framework::MessageBoxCall& call) {
     Boxes.push_back(call);
     ownAtBoxes.push_back(framework::ControlCursor(Window));
@@ -104,9 +132,18 @@ TEST_F(ActionsTest, ApplyWritesTheControlsUnderTheHourglassRereadsThemAndListsTh
   EXPECT_EQ(Boxes[1].Caption, Text(u"NDoneSpeedButton1Str"));
   EXPECT_EQ(Boxes[1].Type, static_cast<UINT>(MB_ICONINFORMATION | MB_YESNO));
   for (const auto& box : Boxes) EXPECT_EQ(box.Owner, framework::HandleOf(Window));
+  // The hourglass goes up before the snapshot and the writes and comes
+  // down after them and the re-read; the screen cursor stays as it was.
+  ASSERT_EQ(watch.Changes.size(), 2u);
+  EXPECT_EQ(watch.Changes[0].Own, crHourGlass);
+  EXPECT_EQ(watch.Changes[0].Snapshots, 0u);
+  EXPECT_FALSE(watch.Changes[0].Written);
+  EXPECT_EQ(watch.Changes[1].Own, crDefault);
+  EXPECT_EQ(watch.Changes[1].Snapshots, 1u);
+  EXPECT_TRUE(watch.Changes[1].Written);
+  for (const auto& change : watch.Changes) EXPECT_EQ(change.Screen, crDefault);
   ASSERT_FALSE(ownDuringReread.empty());
   for (TCursor cursor : ownDuringReread) EXPECT_EQ(cursor, crHourGlass);
-  for (TCursor cursor : screenDuringReread) EXPECT_EQ(cursor, crDefault);  // the window's own, not the screen's
   EXPECT_EQ(ownAtBoxes, (std::vector<TCursor>{crDefault, crDefault}));
   EXPECT_EQ(framework::ControlCursor(Window), crDefault);
 
