@@ -2,7 +2,7 @@
 // boxes answered from the keyboard; a restart ends every program, so the
 // child's end and the machine's restart log tell what happened.
 #include "ActionsTesting.h"
-#include "ChildRun.h"
+#include "support/x11/XServer.h"
 
 #include "GHistory.h"
 #include "HistoryEvent.h"
@@ -18,9 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using velmora::test::ActionsTest;
-using velmora::test::ChildProgram;
+using velmora::test::ChildProcess;
 using velmora::test::Describe;
 using velmora::test::RegistrySettings;
+using velmora::test::Variables;
 using velmora::test::XServer;
 
 std::string Utf8(const std::string& ansi) { return framework::ToQt(ansi).toStdString(); }
@@ -49,18 +50,19 @@ TEST_F(ActionsTest, ApplyWithYesRestartsWindowsAfterWritingTheSettings) {
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
 
-  ChildProgram child(folder / "Velmora", server,
-                     {{"VELMORA_SESSION", (Machine.Root / "child-session").string()},
-                      {"XDG_RUNTIME_DIR", runtime.string()}});
-  const std::string main = child.WaitForWindow(title, 20s);
+  Variables variables = server.Environment();
+  variables.insert({{"VELMORA_SESSION", (Machine.Root / "child-session").string()},
+                    {"XDG_RUNTIME_DIR", runtime.string()}});
+  ChildProcess child({(folder / "Velmora").string()}, variables);
+  const std::string main = server.WaitForWindow(title, 20s, child.Pid);
   ASSERT_FALSE(main.empty()) << "the main window did not appear";
-  child.ClickAt(main, apply.x(), apply.y());
-  const std::string ask = child.WaitForWindow(Utf8(Text(u"NAgreeSpeedButton1Str")), 10s);
+  server.Click(main, apply.x(), apply.y());
+  const std::string ask = server.WaitForWindow(Utf8(Text(u"NAgreeSpeedButton1Str")), 10s, child.Pid);
   ASSERT_FALSE(ask.empty()) << "no question before Apply";
-  child.Key(ask, "Return");  // OK
-  const std::string done = child.WaitForWindow(Utf8(Text(u"NDoneSpeedButton1Str")), 10s);
+  server.Keys(ask, "Return");  // OK
+  const std::string done = server.WaitForWindow(Utf8(Text(u"NDoneSpeedButton1Str")), 10s, child.Pid);
   ASSERT_FALSE(done.empty()) << "no restart question after Apply";
-  child.Key(done, "Return");  // Yes, the box's first button
+  server.Keys(done, "Return");  // Yes, the box's first button
   EXPECT_EQ(child.WaitForExit(10s), 0);
 
   std::ifstream log(Machine.Machine / "restarts.log");
