@@ -81,13 +81,6 @@ OPTIMIZATION_DATA EverySettingOn() {
   return d;
 }
 
-std::map<std::string, std::string> FolderFiles(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    files[entry.path().filename().string()] = entry.is_regular_file() ? ReadHostFile(entry.path()) : "<folder>";
-  return files;
-}
-
 namespace {
 
 void Collect(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& nodes) {

@@ -12,7 +12,6 @@
 #include <QWidget>
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,9 +25,6 @@ OPTIMIZATION_DATA RegistrySettings();
 // Settings that read back as written: every flag on (DisablePagingExecutive
 // too, since KernelResident shares its value), every number set.
 OPTIMIZATION_DATA EverySettingOn();
-
-// The bytes of every file in a folder, by name.
-std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder);
 
 // The tree node at this absolute (depth-first) index, or null.
 QTreeWidgetItem* TreeNode(QTreeWidget* tree, int index);

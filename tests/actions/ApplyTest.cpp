@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using velmora::test::ActionsTest;
 using velmora::test::Describe;
-using velmora::test::FolderFiles;
+using velmora::test::FolderContent;
 using velmora::test::RegistrySettings;
 
 // Selects the spin edit's text and types over it.
@@ -75,7 +75,7 @@ TEST_P(FirstBoxCancel, ChangesNothing) {
   ASSERT_TRUE(Window->restoreSpeedButton->isEnabled());
 
   const std::string registry = Describe(RegistrySettings());
-  const auto history = FolderFiles(HistoryHost());
+  const auto history = FolderContent(HistoryHost());
   const auto rows = HistoryRows();
   Answers = {IDCANCEL};
   QTest::mouseClick(Find(c.Button), Qt::LeftButton);
@@ -86,7 +86,7 @@ TEST_P(FirstBoxCancel, ChangesNothing) {
   EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
   EXPECT_EQ(Boxes[0].Owner, framework::HandleOf(Window));
   EXPECT_EQ(Describe(RegistrySettings()), registry);
-  EXPECT_EQ(FolderFiles(HistoryHost()), history);
+  EXPECT_EQ(FolderContent(HistoryHost()), history);
   EXPECT_EQ(HistoryRows(), rows);
   EXPECT_EQ(Window->NonCashCheckBox->isChecked(), pending);  // the pending choice stays in the window
 }
@@ -174,7 +174,7 @@ TEST_F(ActionsTest, ApplyWritesTheControlsUnderTheHourglassRereadsThemAndListsTh
 
 TEST_F(ActionsTest, ResetWithOkShowsTheRegistryAgainAndWritesNothing) {
   const std::string registry = Describe(RegistrySettings());
-  const auto history = FolderFiles(HistoryHost());
+  const auto history = FolderContent(HistoryHost());
   ShowPageOf(Window->NonCashCheckBox);
   Click(Window->NonCashCheckBox);
   ASSERT_TRUE(Window->NonCashCheckBox->isChecked());
@@ -191,7 +191,7 @@ TEST_F(ActionsTest, ResetWithOkShowsTheRegistryAgainAndWritesNothing) {
   for (const auto& box : Boxes) EXPECT_EQ(box.Owner, framework::HandleOf(Window));
   EXPECT_FALSE(Window->NonCashCheckBox->isChecked());
   EXPECT_EQ(Describe(RegistrySettings()), registry);
-  EXPECT_EQ(FolderFiles(HistoryHost()), history);
+  EXPECT_EQ(FolderContent(HistoryHost()), history);
   EXPECT_TRUE(HistoryRows().empty());
 }
 

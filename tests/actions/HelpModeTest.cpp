@@ -20,7 +20,7 @@ using velmora::test::ActionsTest;
 using velmora::test::ComponentList;
 using velmora::test::DropOptimizations;
 using velmora::test::EverySettingOn;
-using velmora::test::FolderFiles;
+using velmora::test::FolderContent;
 using velmora::test::InstallFakeTools;
 using velmora::test::ReadHostFile;
 using velmora::test::StartedTools;
@@ -149,7 +149,7 @@ TEST_P(TopicTable, ShowsTheControlsTopicAndActsNoFurther) {
   std::vector<QWidget*> visiblePages;
   for (QWidget* page : Window->findChildren<QScrollArea*>())
     if (page->isVisible()) visiblePages.push_back(page);
-  const auto history = FolderFiles(HistoryHost());
+  const auto history = FolderContent(HistoryHost());
   const std::string components = ReadHostFile(ComponentList(Machine));
   auto* spin = qobject_cast<TCSpinEdit*>(control);
   const std::string spinText = spin != nullptr ? spin->Text() : "";
@@ -212,7 +212,7 @@ TEST_P(TopicTable, ShowsTheControlsTopicAndActsNoFurther) {
   if (IsToolButton(c.Control)) {
     EXPECT_TRUE(StartedTools(Machine, 1, 500).empty());
   }
-  EXPECT_EQ(FolderFiles(HistoryHost()), history);
+  EXPECT_EQ(FolderContent(HistoryHost()), history);
   EXPECT_EQ(ReadHostFile(ComponentList(Machine)), components);
   std::vector<QWidget*> pagesAfter;
   for (QWidget* page : Window->findChildren<QScrollArea*>())

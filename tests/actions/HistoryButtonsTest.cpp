@@ -5,7 +5,7 @@ namespace {
 
 using velmora::test::ActionsTest;
 using velmora::test::Describe;
-using velmora::test::FolderFiles;
+using velmora::test::FolderContent;
 using velmora::test::RegistrySettings;
 
 std::string Action(const std::string& row) { return row.substr(row.rfind('|') + 1); }
@@ -65,13 +65,13 @@ TEST_F(ActionsTest, RestoreWithNoRowSelectedDoesNothing) {
   ASSERT_TRUE(Window->HistoryListView->selectedItems().isEmpty());
   ASSERT_TRUE(Window->restoreSpeedButton->isEnabled());
   const std::string registry = Describe(RegistrySettings());
-  const auto history = FolderFiles(HistoryHost());
+  const auto history = FolderContent(HistoryHost());
 
   QTest::mouseClick(Window->restoreSpeedButton, Qt::LeftButton);
 
   EXPECT_TRUE(Boxes.empty());
   EXPECT_EQ(Describe(RegistrySettings()), registry);
-  EXPECT_EQ(FolderFiles(HistoryHost()), history);
+  EXPECT_EQ(FolderContent(HistoryHost()), history);
   EXPECT_EQ(HistoryRows().size(), 1u);
 }
 
@@ -114,7 +114,7 @@ TEST_F(ActionsTest, DeleteAllEmptiesTheListAndTheNextApplyIsRowOne) {
   EXPECT_TRUE(Window->HistoryEvents.empty());
   EXPECT_FALSE(Window->restoreSpeedButton->isEnabled());
   EXPECT_FALSE(Window->DelSpeedButton->isEnabled());
-  const auto files = FolderFiles(HistoryHost());
+  const auto files = FolderContent(HistoryHost());
   ASSERT_TRUE(files.count("fs"));
   EXPECT_TRUE(files.at("fs").empty());
 

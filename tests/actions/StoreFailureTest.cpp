@@ -9,7 +9,6 @@ namespace {
 namespace fs = std::filesystem;
 using velmora::test::ActionsTest;
 using velmora::test::Describe;
-using velmora::test::FolderFiles;
 using velmora::test::RegistrySettings;
 
 // The box that reports the failure: the main window's, saying what failed

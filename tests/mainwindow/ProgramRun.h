@@ -5,31 +5,15 @@
 #pragma once
 
 #include "support/TestMachine.h"
+#include "support/x11/XServer.h"
 
 #include <windows.h>
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace velmora::test {
-
-// Xvfb on a display that it picks itself, for as long as the object lives.
-class XServer {
- public:
-  XServer();
-  ~XServer();
-  XServer(const XServer&) = delete;
-  XServer& operator=(const XServer&) = delete;
-
-  std::string Display;  // ":N", empty when the server did not start
-
- private:
-  pid_t Pid = -1;
-};
 
 struct ExpectedBox {
   std::string Caption;
@@ -50,8 +34,5 @@ struct ProgramRun {
 // most limitSeconds.
 ProgramRun RunProgram(const TestMachine& machine, const XServer* server, const ExpectedBox* box,
                       const std::filesystem::path& folder = {}, int limitSeconds = 30);
-
-// The bytes of every file below folder, by path relative to it.
-std::vector<std::pair<std::string, std::string>> FolderContent(const std::filesystem::path& folder);
 
 }  // namespace velmora::test

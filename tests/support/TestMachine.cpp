@@ -83,4 +83,13 @@ void WriteHostFile(const fs::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::map<std::string, std::string> FolderContent(const fs::path& folder) {
+  std::map<std::string, std::string> content;
+  if (!fs::exists(folder)) return content;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    content[fs::relative(entry.path(), folder).string()] =
+        entry.is_directory() ? "<folder>" : ReadHostFile(entry.path());
+  return content;
+}
+
 }  // namespace velmora::test

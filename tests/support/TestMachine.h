@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,8 @@ class TestMachine {
 // The whole content of a host file, bytes as they are.
 std::string ReadHostFile(const std::filesystem::path& path);
 void WriteHostFile(const std::filesystem::path& path, const std::string& bytes);
+// The bytes of every file below the folder, and "<folder>" for every folder
+// below it, by path relative to it; empty when the folder is missing.
+std::map<std::string, std::string> FolderContent(const std::filesystem::path& folder);
 
 }  // namespace velmora::test
