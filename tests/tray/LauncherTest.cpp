@@ -74,7 +74,7 @@ class LauncherTest : public ::testing::Test {
 
   // The launcher's own 1 x 1 form, shown or not.
   std::string FormWindow() const {
-    const std::string found = Display.Run("xdotool search --all --class --name '^VelmoraTray$'");
+    const std::string found = Display.Run({"xdotool", "search", "--all", "--class", "--name", "^VelmoraTray$"});
     for (size_t start = 0; start < found.size();) {
       const size_t end = found.find('\n', start);
       const std::string id = found.substr(start, end - start);
@@ -152,7 +152,7 @@ TEST_F(LauncherTest, ShowsItsIconAndHidesItsOneByOneForm) {
   EXPECT_TRUE(Display.Mapped(Icon()));
   // No border: the form asks the window manager for no decorations (the
   // hints' flags hold 2, and their decorations are 0).
-  const std::string hints = Display.Run("xprop -id " + FormWindow() + " _MOTIF_WM_HINTS");
+  const std::string hints = Display.Run({"xprop", "-id", FormWindow(), "_MOTIF_WM_HINTS"});
   std::smatch fields;
   ASSERT_TRUE(std::regex_search(hints, fields, std::regex(R"(= (0x[0-9a-f]+), 0x[0-9a-f]+, (0x[0-9a-f]+))")))
       << hints;
