@@ -6,13 +6,13 @@ set -u
 velmora=$1
 probe=$2
 built=$3
+source "$(dirname "$0")/../support/x11/xserver.sh"
 
 root=$(mktemp -d)
-server=
 program=
 cleanup() {
   [ -n "$program" ] && kill -9 "$program" 2>/dev/null
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  stop_x_server
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -49,10 +49,7 @@ apply_at=$(place SpeedButton1) || fail "no place for Apply"
 node_at=$(place node4) || fail "no place for the utilities node"
 tool_at=$(place MSCONFIGSpeedButton) || fail "no place for the tool button"
 
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 2>/dev/null)
-server=$!
-read -r -t 20 display <&3 || fail "Xvfb did not start"
-export DISPLAY=:$display
+start_x_server || fail "no X server could be started"
 
 VELMORA_SESSION=$root/session XDG_RUNTIME_DIR=$root/runtime QT_QPA_PLATFORM=xcb "$folder/Velmora" 2>/dev/null &
 program=$!
@@ -61,17 +58,17 @@ program=$!
 boxes() {
   xdotool search --all --onlyvisible --pid "$program" --name . 2>/dev/null | grep -vx "$main"
 }
-wait_for_box() {
-  for _ in $(seq 100); do
-    box=$(boxes | tail -n 1)
-    [ -n "$box" ] && sleep 0.3 && return 0
-    sleep 0.1
-  done
-  return 1
+box_shown() {
+  box=$(boxes | tail -n 1)
+  [ -n "$box" ]
+}
+wait_for_box() { wait_for 100 box_shown && sleep 0.3; }
+main_shown() {
+  main=$(window_of "$program" '^Velmora$')
+  [ -n "$main" ]
 }
 
-main=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" --name '^Velmora$' | head -n 1)
-[ -n "$main" ] || fail "the main window did not appear"
+wait_for 200 main_shown || fail "the main window did not appear"
 sleep 0.5
 
 xdotool mousemove --window "$main" $apply_at click 1
@@ -82,16 +79,13 @@ wait_for_box || fail "no restart question after Apply"
 xdotool windowfocus --sync "$box" key Escape
 sleep 0.5
 [ -z "$(boxes)" ] || fail "a box is still open after No"
-kill -0 "$program" 2>/dev/null || fail "the program ended after No"
+ended "$program" && fail "the program ended after No"
 [ ! -e "$VELMORA_MACHINE/restarts.log" ] || fail "a restart was recorded after No"
 
 xdotool mousemove --window "$main" $node_at click 1
 sleep 0.5
 xdotool mousemove --window "$main" $tool_at click 1
-for _ in $(seq 50); do
-  [ -s "$root/started.txt" ] && break
-  sleep 0.1
-done
+wait_for 50 test -s "$root/started.txt"
 [ "$(cat "$root/started.txt" 2>/dev/null)" = "msconfig " ] || fail "the tool was not started: $(cat "$root/started.txt" 2>/dev/null)"
 [ -z "$(boxes)" ] || fail "a box came with the tool's start"
 
@@ -103,10 +97,7 @@ expected=$(echo "$before" | sed 's/^MenuShowDelay=.*/MenuShowDelay=1/')
 [ "$(probe history)" = "1 1" ] || fail "the history after Apply: $(probe history)"
 
 xdotool windowfocus --sync "$main" key ctrl+q
-for _ in $(seq 100); do
-  kill -0 "$program" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for 100 ended "$program"
 wait "$program"
 code=$?
 program=

@@ -8,13 +8,13 @@ set -euo pipefail
 
 program=$1
 layout=$2
+source "$(dirname "$0")/../support/x11/xserver.sh"
 
 root=$(mktemp -d /tmp/velmora-e2e-XXXXXX)
-xpid=""
 apid=""
 cleanup() {
   [ -n "$apid" ] && kill "$apid" 2>/dev/null || true
-  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null || true
+  stop_x_server
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -24,15 +24,7 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$root/display" 2>/dev/null &
-xpid=$!
-for _ in $(seq 100); do
-  [ -s "$root/display" ] && break
-  sleep 0.1
-done
-[ -s "$root/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(tr -d '\n' <"$root/display")"
+start_x_server || fail "no X server could be started"
 
 mkdir -p "$root/program" "$root/machine" "$root/session" "$root/runtime"
 chmod 700 "$root/runtime"
@@ -45,14 +37,13 @@ export QT_QPA_PLATFORM=xcb
 
 "$root/program/Velmora" &
 apid=$!
-window=""
-for _ in $(seq 150); do
-  window=$(xdotool search --all --pid "$apid" --onlyvisible --name '^Velmora$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$apid" 2>/dev/null || fail "the program ended before its window showed"
-  sleep 0.2
-done
-[ -n "$window" ] || fail "no window titled Velmora"
+# Its window, or its end before the window showed.
+shown() {
+  window=$(window_of "$apid" '^Velmora$')
+  [ -n "$window" ] || ended "$apid"
+}
+wait_for 300 shown || fail "no window titled Velmora"
+[ -n "$window" ] || fail "the program ended before its window showed"
 
 # The second copy finds the first one's window and ends without a window.
 set +e
@@ -60,7 +51,7 @@ timeout 20 "$root/program/Velmora"
 second=$?
 set -e
 [ "$second" -eq 0 ] || fail "the second copy ended with $second"
-kill -0 "$apid" 2>/dev/null || fail "the first copy ended with the second"
+ended "$apid" && fail "the first copy ended with the second"
 
 # Without a window manager the window has the keyboard only when given it;
 # its shortcuts work only then.
@@ -68,13 +59,7 @@ sleep 0.5
 xdotool windowfocus --sync "$window" 2>/dev/null
 # The window may be gone before the keys are released.
 xdotool key --window "$window" ctrl+q 2>/dev/null || true
-for _ in $(seq 100); do
-  kill -0 "$apid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$apid" 2>/dev/null; then
-  fail "Ctrl+Q did not end the program"
-fi
+wait_for 100 ended "$apid" || fail "Ctrl+Q did not end the program"
 set +e
 wait "$apid"
 code=$?

@@ -9,17 +9,18 @@ set -euo pipefail
 tray_exe=$1
 velmora_exe=$2
 program_dir=$3
+source "$(dirname "$0")/../support/x11/xserver.sh"
 
 work=$(mktemp -d /tmp/velmora-e2e-tray-XXXXXX)
 pids=()
-# Processes are asked to end, the X server last, so that it removes its lock
-# file.
+# Processes are asked to end, the X server last.
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     kill "${pids[i]}" 2>/dev/null || true
     wait "${pids[i]}" 2>/dev/null || true
   done
   [ -n "${velmora_pid:-}" ] && kill -9 "$velmora_pid" 2>/dev/null || true
+  stop_x_server
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -33,35 +34,7 @@ fail() {
   exit 1
 }
 
-# Polls a command until it succeeds, at most $1 tenths of a second.
-wait_for() {
-  local tenths=$1
-  shift
-  for ((i = 0; i < tenths; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# An X server on a free display from 150 on; a display is taken while the
-# process in its lock file lives.
-for number in $(seq 150 199); do
-  owner=$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null || true)
-  [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null && continue
-  Xvfb ":$number" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  server=$!
-  export DISPLAY=":$number"
-  # Of servers started at once on one display, the one in the lock file has it.
-  ours() { [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$server" ] && xwininfo -root >/dev/null 2>&1; }
-  if wait_for 100 ours && kill -0 "$server" 2>/dev/null; then
-    pids+=("$server")
-    break
-  fi
-  { kill "$server" && wait "$server"; } 2>/dev/null || true
-  unset DISPLAY
-done
-[ -n "${DISPLAY:-}" ] || fail "no X server could be started"
+start_x_server || fail "no X server could be started"
 
 # xev notes the screen's windows coming and going; it listens once it has
 # noted a change of the root window's name.
@@ -142,15 +115,11 @@ echo "main window $velmora_window of process $velmora_pid"
 
 choose_from_menu "Up Return"
 code=0
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$launcher" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$launcher" 2>/dev/null && fail "Exit did not end the launcher"
+wait_for 100 ended "$launcher" || fail "Exit did not end the launcher"
 wait "$launcher" || code=$?
 [ "$code" -eq 0 ] || fail "the launcher ended with $code"
 has_icon && fail "the icon stays after Exit"
-kill -0 "$velmora_pid" 2>/dev/null || fail "the main program ended with the launcher"
+ended "$velmora_pid" && fail "the main program ended with the launcher"
 kill -9 "$velmora_pid"
 echo "launched Velmora, ended with Exit: code 0, icon gone"
 
@@ -163,11 +132,7 @@ pids+=("$launcher")
 wait_for 100 is_visible VelmoraTray || fail "no error box without a notification area"
 xdotool windowfocus "$(visible VelmoraTray)"
 xdotool key Return
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$launcher" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$launcher" 2>/dev/null && fail "the launcher stays after its error"
+wait_for 100 ended "$launcher" || fail "the launcher stays after its error"
 code=0
 wait "$launcher" || code=$?
 [ "$code" -eq 0 ] || fail "the launcher ended with $code after its error"
