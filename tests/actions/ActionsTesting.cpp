@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -18,17 +17,6 @@ namespace fs = std::filesystem;
 namespace velmora::test {
 
 namespace {
-
-#define ACTIONS_FLAGS(X)                                                                                  \
-  X(ClassicShell) X(SeparateProcess) X(NtfsDisable8dot3NameCreation) X(NetworkPrinters)                  \
-  X(NetworkScheduledTasks) X(MinAnimate) X(DisablePagingExecutive) X(NtfsDisableLastAccessUpdate)        \
-  X(CdfsCache) X(AlwaysUnloadDLL) X(AutoEndTasks) X(AutoRestartShell) X(KernelResident)                  \
-  X(IOPageLockLimit) X(LargeSystemCache) X(CdromAutoRun) X(ClearPageFileAtShutdown) X(NoInstrumentation) \
-  X(DefaultSeparateVDM) X(EnablePMTUDiscovery) X(SackOpts) X(Tcp1323Opts) X(EnableDVDUI) X(LegalNotice)
-#define ACTIONS_NUMBERS(X)                                                                     \
-  X(ContigFileAllocSize) X(MenuShowDelay) X(WaitToKillServiceTimeout) X(WaitToKillAppTimeout) \
-  X(HungAppTimeout) X(MTU) X(TCPWindowSize) X(DefaultTTL) X(SpecialPollInterval)
-#define ACTIONS_TEXTS(X) X(RegisteredOwner) X(RegisteredOrganization) X(LegalNoticeCaption) X(LegalNoticeText)
 
 // The twelve tools as the shell finds them: programs, and the consoles that
 // the management console opens.
@@ -43,26 +31,10 @@ fs::path System32() {
 
 }  // namespace
 
-std::string Describe(const OPTIMIZATION_DATA& d) {
-  std::ostringstream out;
-#define ACTIONS_NUMBER_FIELD(f) out << #f "=" << static_cast<unsigned long>(d.f) << " ";
-#define ACTIONS_TEXT_FIELD(f) out << #f "='" << std::string(d.f.Buffer, d.f.Length) << "' ";
-  ACTIONS_FLAGS(ACTIONS_NUMBER_FIELD)
-  ACTIONS_NUMBERS(ACTIONS_NUMBER_FIELD)
-  ACTIONS_TEXTS(ACTIONS_TEXT_FIELD)
-  return out.str();
-}
-
-OPTIMIZATION_DATA RegistrySettings() {
-  OPTIMIZATION_DATA data;
-  ReadCurrentSettings(&data);
-  return data;
-}
-
 OPTIMIZATION_DATA EverySettingOn() {
   OPTIMIZATION_DATA d;
 #define ACTIONS_ON(f) d.f = 1;
-  ACTIONS_FLAGS(ACTIONS_ON)
+  VELMORA_FLAGS(ACTIONS_ON)
   // Values the window can show and write back unchanged: a cluster size of
   // its list, whole hours, numbers within the spin edits' ranges.
   d.ContigFileAllocSize = 512;

@@ -5,6 +5,7 @@
 
 #include "Catalog.h"
 #include "UiTexts.h"
+#include "support/SettingsTesting.h"
 #include "support/qt/MainWindowTesting.h"
 
 #include <QCheckBox>
@@ -18,10 +19,6 @@
 
 namespace velmora::test {
 
-// Every field of the record on one line, so that a mismatch names its field.
-std::string Describe(const OPTIMIZATION_DATA& data);
-// The registry's settings now.
-OPTIMIZATION_DATA RegistrySettings();
 // Settings that read back as written: every flag on (DisablePagingExecutive
 // too, since KernelResident shares its value), every number set.
 OPTIMIZATION_DATA EverySettingOn();

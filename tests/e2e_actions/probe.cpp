@@ -8,6 +8,7 @@
 #include "GHistory.h"
 #include "HistoryEvent.h"
 #include "Windowmain.h"
+#include "support/SettingsTesting.h"
 
 #include <framework/Application.h>
 #include <framework/Dialogs.h>
@@ -22,23 +23,8 @@
 
 namespace {
 
-#define PROBE_NUMBERS(X)                                                                                  \
-  X(ClassicShell) X(SeparateProcess) X(NtfsDisable8dot3NameCreation) X(NetworkPrinters)                  \
-  X(NetworkScheduledTasks) X(MinAnimate) X(DisablePagingExecutive) X(NtfsDisableLastAccessUpdate)        \
-  X(CdfsCache) X(AlwaysUnloadDLL) X(AutoEndTasks) X(AutoRestartShell) X(KernelResident)                  \
-  X(IOPageLockLimit) X(LargeSystemCache) X(CdromAutoRun) X(ClearPageFileAtShutdown) X(NoInstrumentation) \
-  X(DefaultSeparateVDM) X(EnablePMTUDiscovery) X(SackOpts) X(Tcp1323Opts) X(EnableDVDUI) X(LegalNotice)  \
-  X(ContigFileAllocSize) X(MenuShowDelay) X(WaitToKillServiceTimeout) X(WaitToKillAppTimeout)            \
-  X(HungAppTimeout) X(MTU) X(TCPWindowSize) X(DefaultTTL) X(SpecialPollInterval)
-#define PROBE_TEXTS(X) X(RegisteredOwner) X(RegisteredOrganization) X(LegalNoticeCaption) X(LegalNoticeText)
-
 int PrintSettings() {
-  OPTIMIZATION_DATA d;
-  ReadCurrentSettings(&d);
-#define PROBE_NUMBER(f) std::printf("%s=%lu\n", #f, static_cast<unsigned long>(d.f));
-#define PROBE_TEXT(f) std::printf("%s='%.*s'\n", #f, static_cast<int>(d.f.Length), d.f.Buffer);
-  PROBE_NUMBERS(PROBE_NUMBER)
-  PROBE_TEXTS(PROBE_TEXT)
+  std::fputs(velmora::test::Describe(velmora::test::RegistrySettings(), '\n').c_str(), stdout);
   return 0;
 }
 

@@ -4,55 +4,29 @@
 #include "History.h"
 #include "XFileSystem/XFSWrapper.h"
 #include "support/HistoryTesting.h"
+#include "support/SettingsTesting.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using velmora::test::Describe;
 using velmora::test::DropOptimizations;
 using velmora::test::HistoryFolder;
 using velmora::test::ReadHostFile;
+using velmora::test::RegistrySettings;
 using velmora::test::ThrownText;
 using velmora::test::TestMachine;
 using velmora::test::WriteHostFile;
 
 const char* const kNoEvent = "History event doesn't exist";
-
-#define VELMORA_FLAGS(X)                                                                                  \
-  X(ClassicShell) X(SeparateProcess) X(NtfsDisable8dot3NameCreation) X(NetworkPrinters)                  \
-  X(NetworkScheduledTasks) X(MinAnimate) X(DisablePagingExecutive) X(NtfsDisableLastAccessUpdate)        \
-  X(CdfsCache) X(AlwaysUnloadDLL) X(AutoEndTasks) X(AutoRestartShell) X(KernelResident)                  \
-  X(IOPageLockLimit) X(LargeSystemCache) X(CdromAutoRun) X(ClearPageFileAtShutdown) X(NoInstrumentation) \
-  X(DefaultSeparateVDM) X(EnablePMTUDiscovery) X(SackOpts) X(Tcp1323Opts) X(EnableDVDUI) X(LegalNotice)
-#define VELMORA_NUMBERS(X)                                                                         \
-  X(ContigFileAllocSize) X(MenuShowDelay) X(WaitToKillServiceTimeout) X(WaitToKillAppTimeout)     \
-  X(HungAppTimeout) X(MTU) X(TCPWindowSize) X(DefaultTTL) X(SpecialPollInterval)
-#define VELMORA_TEXTS(X) X(RegisteredOwner) X(RegisteredOrganization) X(LegalNoticeCaption) X(LegalNoticeText)
-
-// Every field on one line, so that a mismatch names its field.
-std::string Describe(const OPTIMIZATION_DATA& d) {
-  std::ostringstream out;
-#define VELMORA_NUMBER_FIELD(f) out << #f "=" << static_cast<unsigned long>(d.f) << " ";
-#define VELMORA_TEXT_FIELD(f) out << #f "='" << d.f.Buffer << "' ";
-  VELMORA_FLAGS(VELMORA_NUMBER_FIELD)
-  VELMORA_NUMBERS(VELMORA_NUMBER_FIELD)
-  VELMORA_TEXTS(VELMORA_TEXT_FIELD)
-  return out.str();
-}
-
-OPTIMIZATION_DATA Current() {
-  OPTIMIZATION_DATA d;
-  ReadCurrentSettings(&d);
-  return d;
-}
 
 // What a registry without any of the settings reads as.
 OPTIMIZATION_DATA Nothing() { return OPTIMIZATION_DATA(); }
@@ -96,7 +70,7 @@ TEST_F(CatalogTest, FirstApplyStoresRecordOneOfKindOneWithTheStateBeforeIt) {
   EXPECT_EQ(Events[0].Kind, HISTORY_KIND_OPTIMIZATION);
   EXPECT_EQ(Events[0].Found, 1);
   EXPECT_EQ(Describe(Events[0]), Describe(Nothing()));
-  EXPECT_EQ(Describe(Current()), Describe(a));
+  EXPECT_EQ(Describe(RegistrySettings()), Describe(a));
 }
 
 TEST_F(CatalogTest, TwoAppliesStoreTwoSnapshotsEachWithTheStateBeforeIt) {
@@ -111,7 +85,7 @@ TEST_F(CatalogTest, TwoAppliesStoreTwoSnapshotsEachWithTheStateBeforeIt) {
   EXPECT_EQ(Describe(Events[0]), Describe(Nothing()));
   EXPECT_EQ(Describe(Events[1]), Describe(a));
   EXPECT_LE(Events[0].Time, Events[1].Time);
-  EXPECT_EQ(Describe(Current()), Describe(b));
+  EXPECT_EQ(Describe(RegistrySettings()), Describe(b));
 }
 
 TEST_F(CatalogTest, RestoreStoresTheCurrentStateAsKindZeroThenWritesTheRecord) {
@@ -124,7 +98,7 @@ TEST_F(CatalogTest, RestoreStoresTheCurrentStateAsKindZeroThenWritesTheRecord) {
   // A menu delay that is not set is written as its default text "400".
   OPTIMIZATION_DATA restored = Nothing();
   restored.MenuShowDelay = 400;
-  EXPECT_EQ(Describe(Current()), Describe(restored));
+  EXPECT_EQ(Describe(RegistrySettings()), Describe(restored));
 }
 
 TEST_F(CatalogTest, RestoreOfAnIdThatHoldsNoEventThrowsAndChangesNothing) {
@@ -132,11 +106,11 @@ TEST_F(CatalogTest, RestoreOfAnIdThatHoldsNoEventThrowsAndChangesNothing) {
   ApplySettings(a, HISTORY_KIND_OPTIMIZATION);
   ApplySettings(AllOn(300), HISTORY_KIND_OPTIMIZATION);
   const std::string store = ReadHostFile(Host / "fs") + ReadHostFile(Host / "xidbata");
-  const std::string before = Describe(Current());
+  const std::string before = Describe(RegistrySettings());
   for (int id : {0, 3}) {
     EXPECT_EQ(ThrownText([&] { RestoreHistoryEvent(id); }), kNoEvent) << id;
     EXPECT_EQ(ReadHostFile(Host / "fs") + ReadHostFile(Host / "xidbata"), store) << id;
-    EXPECT_EQ(Describe(Current()), before) << id;
+    EXPECT_EQ(Describe(RegistrySettings()), before) << id;
     EXPECT_EQ(Ids(), (std::vector<int>{1, 2})) << id;
   }
 }
@@ -159,10 +133,10 @@ TEST_F(CatalogTest, StoreThatCannotBeWrittenFailsTheApplyBeforeAnySettingIsWritt
     failed = true;
   }
   EXPECT_TRUE(failed);
-  EXPECT_EQ(Describe(Current()), Describe(a));
+  EXPECT_EQ(Describe(RegistrySettings()), Describe(a));
   EXPECT_EQ(Optimizations->Store->State, 3);
   EXPECT_THROW(RestoreHistoryEvent(1), int);
-  EXPECT_EQ(Describe(Current()), Describe(a));
+  EXPECT_EQ(Describe(RegistrySettings()), Describe(a));
 }
 
 TEST_F(CatalogTest, ClearHistoryLeavesAFreshStoreAndTheNextApplyIsRecordOne) {
@@ -187,7 +161,7 @@ TEST_F(CatalogTest, ClearHistoryThatFailsEmptiesTheListAndLaterClearsWork) {
   EXPECT_TRUE(Events.empty());
   EXPECT_EQ(ThrownText([] { ApplySettings(AllOn(200), HISTORY_KIND_OPTIMIZATION); }),
             "History store is not mounted");
-  EXPECT_EQ(Describe(Current()), Describe(AllOn(100)));
+  EXPECT_EQ(Describe(RegistrySettings()), Describe(AllOn(100)));
   fs::remove(Host / "stuck\\file");
   ClearHistory();
   ApplySettings(AllOn(200), HISTORY_KIND_OPTIMIZATION);
@@ -241,7 +215,7 @@ TEST(CatalogAccountTest, UserAccountWritesTheCurrentUsersSettingsAndLogsEachRefu
   ASSERT_EQ(events.size(), 1u);
 
   machine.SetAccount("administrator");
-  const OPTIMIZATION_DATA now = Current();
+  const OPTIMIZATION_DATA now = RegistrySettings();
   OPTIMIZATION_DATA expected = Nothing();
   expected.ClassicShell = expected.SeparateProcess = expected.MinAnimate = expected.AutoEndTasks = 1;
   expected.EnableDVDUI = expected.AutoRestartShell = expected.NoInstrumentation = 1;
