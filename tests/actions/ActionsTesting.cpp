@@ -4,8 +4,6 @@
 #include <platform/Machine.h>
 
 #include <QAbstractButton>
-#include <QScrollArea>
-#include <QStyleOptionButton>
 
 #include <chrono>
 #include <fstream>
@@ -53,21 +51,6 @@ OPTIMIZATION_DATA EverySettingOn() {
   return d;
 }
 
-namespace {
-
-void Collect(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& nodes) {
-  nodes.push_back(item);
-  for (int i = 0; i < item->childCount(); ++i) Collect(item->child(i), nodes);
-}
-
-}  // namespace
-
-QTreeWidgetItem* TreeNode(QTreeWidget* tree, int index) {
-  std::vector<QTreeWidgetItem*> nodes;
-  for (int i = 0; i < tree->topLevelItemCount(); ++i) Collect(tree->topLevelItem(i), nodes);
-  return index >= 0 && index < static_cast<int>(nodes.size()) ? nodes[static_cast<size_t>(index)] : nullptr;
-}
-
 fs::path ToolLog(const TestMachine& machine) { return machine.Machine / "started.txt"; }
 
 void InstallFakeTools(const TestMachine& machine) {
@@ -104,37 +87,17 @@ void ActionsTest::SetUp() {
   ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
 }
 
-void ActionsTest::ClickNode(int index) {
-  QTreeWidget* tree = Window->MuneTreeView;
-  QTreeWidgetItem* node = TreeNode(tree, index);
-  if (node == nullptr) throw std::runtime_error("no tree node " + std::to_string(index));
-  tree->scrollToItem(node);
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
-}
+void ActionsTest::ClickNode(int index) { velmora::test::ClickNode(Window, index); }
 
 void ActionsTest::ShowPageOf(QWidget* control) {
-  static const char* const pages[9] = {"SystemScrollBox", "SystemSpeedScrollBox", "SettingsScrollBox",
-                                       "SafetyScrollBox", "UtilitesScrollBox",    "InetScrollBox",
-                                       "NetScrollBox",    "HistoryScrollBox",     "ListHistoryScrollBox"};
-  for (int i = 0; i < 9; ++i) {
-    QWidget* page = Find(pages[i]);
-    if (page != nullptr && (page == control || page->isAncestorOf(control))) {
-      if (!page->isVisible()) ClickNode(i);
-      if (auto* area = qobject_cast<QScrollArea*>(page)) area->ensureWidgetVisible(control);
-      return;
-    }
-  }
+  if (PageOf(Window, control) != -1) velmora::test::ShowPageOf(Window, control);
 }
 
 void ActionsTest::Click(QWidget* control) {
-  if (auto* box = qobject_cast<QCheckBox*>(control)) {
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
-    return;
-  }
-  QTest::mouseClick(control, Qt::LeftButton);
+  if (auto* box = qobject_cast<QCheckBox*>(control))
+    ClickBox(box);
+  else
+    QTest::mouseClick(control, Qt::LeftButton);
 }
 
 void ActionsTest::SwitchHelpMode() { QTest::mouseClick(Window->SpeedButton2, Qt::LeftButton); }

@@ -7,6 +7,7 @@
 #include "UiTexts.h"
 #include "support/SettingsTesting.h"
 #include "support/qt/MainWindowTesting.h"
+#include "support/window/WindowDriving.h"
 
 #include <QCheckBox>
 #include <QTreeWidget>
@@ -22,9 +23,6 @@ namespace velmora::test {
 // Settings that read back as written: every flag on (DisablePagingExecutive
 // too, since KernelResident shares its value), every number set.
 OPTIMIZATION_DATA EverySettingOn();
-
-// The tree node at this absolute (depth-first) index, or null.
-QTreeWidgetItem* TreeNode(QTreeWidget* tree, int index);
 
 // The program files that each of the twelve tool buttons starts through the
 // shell; each records its name and parameters in the log below.
@@ -48,7 +46,8 @@ class ActionsTest : public MainWindowTest {
 
   // A left click on the tree node, as the user selects a page.
   void ClickNode(int index);
-  // Shows the page that holds the control, through its tree node.
+  // Shows the page that is or holds the control, through its tree node; a
+  // control on no page (the top bar's) stays as it is.
   void ShowPageOf(QWidget* control);
   // A click where a user would aim: a check box at its indicator, anything
   // else at its centre.

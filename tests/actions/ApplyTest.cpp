@@ -5,7 +5,6 @@
 #include <framework/Text.h>
 
 #include <QComboBox>
-#include <QLineEdit>
 
 #include <regex>
 
@@ -16,15 +15,7 @@ using velmora::test::ActionsTest;
 using velmora::test::Describe;
 using velmora::test::FolderContent;
 using velmora::test::RegistrySettings;
-
-// Selects the spin edit's text and types over it.
-void TypeInto(QWidget* spin, const char* text) {
-  QLineEdit* edit = spin->findChild<QLineEdit*>();
-  ASSERT_NE(edit, nullptr);
-  QTest::mouseClick(edit, Qt::LeftButton);
-  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(edit, QString::fromLatin1(text));
-}
+using velmora::test::TypeOver;
 
 // Each change of the window's own cursor (Qt may announce one twice), with
 // what the Apply had done by then: the snapshots listed and whether the
@@ -107,10 +98,10 @@ TEST_F(ActionsTest, ApplyWritesTheControlsUnderTheHourglassRereadsThemAndListsTh
   Click(Window->KerrnelResidentCheckBox);  // shares its value with NonWriteDriveCheckBox, which is off
   ShowPageOf(Window->EUnitSizeCheckBox);
   Click(Window->EUnitSizeCheckBox);
-  TypeInto(Window->VUnitSizeCSpinEdit, "1400");
+  TypeOver(Window->VUnitSizeCSpinEdit, "1400");
   ShowPageOf(Window->SynchronizationTimeCheckBox);
   Click(Window->SynchronizationTimeCheckBox);
-  TypeInto(Window->SynchronizationTimeCSpinEdit, "3");
+  TypeOver(Window->SynchronizationTimeCSpinEdit, "3");
 
   // The re-read refills the cluster-size list, inside the Apply.
   std::vector<TCursor> ownDuringReread, ownAtBoxes;

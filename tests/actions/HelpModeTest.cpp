@@ -24,7 +24,7 @@ using velmora::test::FolderContent;
 using velmora::test::InstallFakeTools;
 using velmora::test::ReadHostFile;
 using velmora::test::StartedTools;
-using velmora::test::TreeNode;
+using velmora::test::Node;
 
 // mouse-down: the button goes down (and comes up after the topic is
 // checked); click: down and up; change: a digit typed into the spin edit
@@ -197,7 +197,7 @@ TEST_P(TopicTable, ShowsTheControlsTopicAndActsNoFurther) {
       break;
     }
     case Event::Node: {
-      QTreeWidgetItem* target = TreeNode(tree, c.Node);
+      QTreeWidgetItem* target = Node(tree, c.Node);
       QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(target).center());
       ExpectTopicShown(c.Topic);
       EXPECT_EQ(tree->currentItem(), node);
@@ -305,14 +305,14 @@ TEST_F(HelpModeTest, ClickOnAnEmptyPartOfTheTreeShowsTheSelectedNodesTopic) {
   ClickNode(2);
   SwitchHelpMode();
   QTreeWidget* tree = Window->MuneTreeView;
-  const QRect last = tree->visualItemRect(TreeNode(tree, 8));
+  const QRect last = tree->visualItemRect(Node(tree, 8));
   const QPoint empty(last.center().x(), last.bottom() + 30);
   ASSERT_EQ(tree->itemAt(empty), nullptr);
   ForgetTopicPage();
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, empty);
   ExpectTopicShown(5);
   ExpectModeOff();
-  EXPECT_EQ(tree->currentItem(), TreeNode(tree, 2));
+  EXPECT_EQ(tree->currentItem(), Node(tree, 2));
   EXPECT_EQ(Window->HelpNodeIndex, -1);
 }
 

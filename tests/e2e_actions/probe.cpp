@@ -9,22 +9,27 @@
 #include "HistoryEvent.h"
 #include "Windowmain.h"
 #include "support/SettingsTesting.h"
+#include "support/window/WindowDriving.h"
 
 #include <framework/Application.h>
 #include <framework/Dialogs.h>
 #include <platform/Paths.h>
 
-#include <QScrollArea>
 #include <QTest>
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
+using velmora::test::Describe;
+using velmora::test::Node;
+using velmora::test::PageOf;
+using velmora::test::RegistrySettings;
+using velmora::test::ShowPageOf;
+
 int PrintSettings() {
-  std::fputs(velmora::test::Describe(velmora::test::RegistrySettings(), '\n').c_str(), stdout);
+  std::fputs(Describe(RegistrySettings(), '\n').c_str(), stdout);
   return 0;
 }
 
@@ -36,37 +41,22 @@ int PrintHistory() {
   return 0;
 }
 
-QTreeWidgetItem* Node(QTreeWidget* tree, int index) {
-  std::vector<QTreeWidgetItem*> nodes;
-  for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) nodes.push_back(*it);
-  return index >= 0 && index < static_cast<int>(nodes.size()) ? nodes[static_cast<size_t>(index)] : nullptr;
-}
-
-void ClickNode(QTreeWidget* tree, int index) {
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(Node(tree, index)).center());
-}
-
 int PrintPlace(const std::string& name) {
   framework::SetMessageBoxHook([](const framework::MessageBoxCall&) { return IDOK; });
   Application->CreateForm(MainWindowForm);
   TMainWindowForm* window = MainWindowForm;
   window->show();
   if (!QTest::qWaitForWindowExposed(window)) return 1;
-  QTreeWidget* tree = window->MuneTreeView;
   QPoint centre;
   if (name.rfind("node", 0) == 0) {
+    QTreeWidget* tree = window->MuneTreeView;
     QTreeWidgetItem* node = Node(tree, std::stoi(name.substr(4)));
     if (node == nullptr) return 1;
     centre = tree->viewport()->mapTo(window, tree->visualItemRect(node).center());
   } else {
     QWidget* control = window->findChild<QWidget*>(QString::fromStdString(name));
     if (control == nullptr) return 1;
-    static const char* const pages[9] = {"SystemScrollBox", "SystemSpeedScrollBox", "SettingsScrollBox",
-                                         "SafetyScrollBox", "UtilitesScrollBox",    "InetScrollBox",
-                                         "NetScrollBox",    "HistoryScrollBox",     "ListHistoryScrollBox"};
-    for (int i = 0; i < 9; ++i)
-      if (QWidget* page = window->findChild<QWidget*>(pages[i]); page != nullptr && page->isAncestorOf(control))
-        ClickNode(tree, i);
+    if (PageOf(window, control) != -1) ShowPageOf(window, control);
     centre = control->mapTo(window, control->rect().center());
   }
   std::printf("%d %d\n", centre.x(), centre.y());

@@ -3,9 +3,10 @@
 #include "Catalog.h"
 #include "History.h"
 #include "Localization/Localization.h"
+#include "SettingsFile.h"
 #include "UiTexts.h"
-#include "WindowDriving.h"
 #include "support/qt/MainWindowTesting.h"
+#include "support/window/WindowDriving.h"
 
 #include <framework/Text.h>
 

@@ -4,7 +4,7 @@
 #include "Catalog.h"
 #include "History.h"
 #include "ProgramRun.h"
-#include "WindowDriving.h"
+#include "SettingsFile.h"
 #include "support/HistoryTesting.h"
 #include "support/qt/MainWindowTesting.h"
 #include "support/qt/ProgramFiles.h"

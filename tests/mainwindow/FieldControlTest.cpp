@@ -3,8 +3,9 @@
 // events, turned into the record that Apply writes.
 #include "Catalog.h"
 #include "History.h"
-#include "WindowDriving.h"
+#include "SettingsFile.h"
 #include "support/qt/MainWindowTesting.h"
+#include "support/window/WindowDriving.h"
 
 #include <framework/SpinEdit.h>
 #include <framework/Text.h>

@@ -1,7 +1,8 @@
 // The window's size and place come from the settings file when it is shown
 // and go back to it when it closes in the normal state.
-#include "WindowDriving.h"
+#include "SettingsFile.h"
 #include "support/qt/MainWindowTesting.h"
+#include "support/window/WindowDriving.h"
 
 #include <QGuiApplication>
 #include <QScreen>

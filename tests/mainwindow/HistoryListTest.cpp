@@ -2,8 +2,8 @@
 // and the action text of its kind; Delete-all is enabled exactly when there
 // are rows.
 #include "UiTexts.h"
-#include "WindowDriving.h"
 #include "support/qt/MainWindowTesting.h"
+#include "support/window/WindowDriving.h"
 
 #include <framework/Text.h>
 

@@ -4,9 +4,10 @@
 #include "Bighelp.h"
 #include "Fomhelp.h"
 #include "Localization/Localization.h"
+#include "SettingsFile.h"
 #include "UiTexts.h"
-#include "WindowDriving.h"
 #include "support/qt/MainWindowTesting.h"
+#include "support/window/WindowDriving.h"
 
 #include <framework/Text.h>
 

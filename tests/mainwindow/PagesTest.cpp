@@ -1,8 +1,8 @@
 // The page tree: each node shows its page with its title and picture in the
 // top bar; the three overview nodes are drawn bold.
 #include "UiTexts.h"
-#include "WindowDriving.h"
 #include "support/qt/MainWindowTesting.h"
+#include "support/window/WindowDriving.h"
 
 #include <framework/Text.h>
 

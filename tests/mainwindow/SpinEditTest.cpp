@@ -3,8 +3,8 @@
 // boxes enable and disable their editors.
 #include "Catalog.h"
 #include "History.h"
-#include "WindowDriving.h"
 #include "support/qt/MainWindowTesting.h"
+#include "support/window/WindowDriving.h"
 
 #include <framework/SpinEdit.h>
 

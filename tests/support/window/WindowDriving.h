@@ -1,10 +1,7 @@
 // Driving the main window through real events: the page of a control shown
 // by a click on its tree node, check boxes clicked at their indicator, texts
-// typed, labels and group boxes clicked where no control of theirs lies; and
-// the settings file of the test's program folder.
+// typed, labels and group boxes clicked where no control of theirs lies.
 #pragma once
-
-#include "support/TestMachine.h"
 
 #include <QCheckBox>
 #include <QTreeWidget>
@@ -29,7 +26,11 @@ extern const char* const kPages[9];
 
 // Clicks the tree node.
 void ClickNode(TMainWindowForm* window, int index);
-// Shows the page that holds the control by clicking its node.
+// The index of the page that is or holds the control, -1 for a control on
+// no page (the top bar's).
+int PageOf(TMainWindowForm* window, QWidget* control);
+// Shows the page that is or holds the control by clicking its node, and
+// scrolls the page to the control; throws for a control on no page.
 void ShowPageOf(TMainWindowForm* window, QWidget* control);
 // Clicks the check box at its indicator.
 void ClickBox(QCheckBox* box);
@@ -39,10 +40,5 @@ void SetBox(QCheckBox* box, bool checked);
 void TypeOver(QWidget* edit, const std::string& ansi);
 // Clicks a label or group box at a point where none of its children lies.
 void ClickFree(QWidget* control);
-
-// The settings file of the program folder.
-std::string IniPath(const TestMachine& machine);
-void SetIni(const TestMachine& machine, const std::string& key, const std::string& value);
-std::string IniValue(const TestMachine& machine, const std::string& key);
 
 }  // namespace velmora::test

@@ -1,11 +1,11 @@
 #include "WindowDriving.h"
 
-#include "SIniFile/SIniFile.h"
 #include "Windowmain.h"
 
 #include <framework/Text.h>
 
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStyleOptionButton>
 #include <QTest>
 
@@ -40,15 +40,20 @@ void ClickNode(TMainWindowForm* window, int index) {
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
 }
 
-void ShowPageOf(TMainWindowForm* window, QWidget* control) {
+int PageOf(TMainWindowForm* window, QWidget* control) {
   for (int i = 0; i < 9; ++i) {
     QWidget* page = Control(window, kPages[i]);
-    if (page != nullptr && page->isAncestorOf(control)) {
-      if (!page->isVisible()) ClickNode(window, i);
-      return;
-    }
+    if (page != nullptr && (page == control || page->isAncestorOf(control))) return i;
   }
-  throw std::runtime_error("no page holds " + control->objectName().toStdString());
+  return -1;
+}
+
+void ShowPageOf(TMainWindowForm* window, QWidget* control) {
+  const int index = PageOf(window, control);
+  if (index == -1) throw std::runtime_error("no page holds " + control->objectName().toStdString());
+  QWidget* page = Control(window, kPages[index]);
+  if (!page->isVisible()) ClickNode(window, index);
+  if (auto* area = qobject_cast<QScrollArea*>(page)) area->ensureWidgetVisible(control);
 }
 
 void ClickBox(QCheckBox* box) {
@@ -85,19 +90,6 @@ void ClickFree(QWidget* control) {
       }
     }
   throw std::runtime_error("no free point on " + control->objectName().toStdString());
-}
-
-std::string IniPath(const TestMachine& machine) { return machine.ProgramWinPath() + "Velmora.ini"; }
-
-void SetIni(const TestMachine& machine, const std::string& key, const std::string& value) {
-  SIniFileClass ini(IniPath(machine));
-  ini.SetValue(key, value);
-  ini.Save();
-}
-
-std::string IniValue(const TestMachine& machine, const std::string& key) {
-  SIniFileClass ini(IniPath(machine));
-  return ini.GetValue(key);
 }
 
 }  // namespace velmora::test
