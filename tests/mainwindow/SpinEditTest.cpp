@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
+#include <functional>
+
 namespace velmora::test {
 namespace {
 
@@ -59,35 +61,33 @@ class SpinEditTest : public MainWindowTest {
     QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(3, line->height() / 2));
     QTest::keyClick(line, Qt::Key_End);
   }
+
+  // On every spin edit, with every number set, the mistake leaves the text
+  // as it was and beeps once.
+  void ExpectUndoneWithABeep(const std::function<void(TCSpinEdit*)>& mistake) {
+    PlantNumbers();
+    for (const Spin& spin : kSpins) {
+      SCOPED_TRACE(spin.Edit);
+      TCSpinEdit* edit = Edit(spin);
+      ASSERT_NE(edit, nullptr);
+      const std::string before = edit->Text();
+      const int beeps = Beeps;
+      mistake(edit);
+      EXPECT_EQ(edit->Text(), before);
+      EXPECT_EQ(Beeps, beeps + 1);
+    }
+  }
 };
 
 TEST_F(SpinEditTest, ALetterAfterTheDigitsIsUndoneWithABeep) {
-  PlantNumbers();
-  for (const Spin& spin : kSpins) {
-    SCOPED_TRACE(spin.Edit);
-    TCSpinEdit* edit = Edit(spin);
-    ASSERT_NE(edit, nullptr);
-    const std::string before = edit->Text();
-    const int beeps = Beeps;
+  ExpectUndoneWithABeep([this](TCSpinEdit* edit) {
     End(edit);
     QTest::keyClick(edit->findChild<QLineEdit*>(), Qt::Key_X);
-    EXPECT_EQ(edit->Text(), before);
-    EXPECT_EQ(Beeps, beeps + 1);
-  }
+  });
 }
 
 TEST_F(SpinEditTest, DeletingEveryDigitIsUndoneWithABeep) {
-  PlantNumbers();
-  for (const Spin& spin : kSpins) {
-    SCOPED_TRACE(spin.Edit);
-    TCSpinEdit* edit = Edit(spin);
-    ASSERT_NE(edit, nullptr);
-    const std::string before = edit->Text();
-    const int beeps = Beeps;
-    TypeOver(edit, "");
-    EXPECT_EQ(edit->Text(), before);
-    EXPECT_EQ(Beeps, beeps + 1);
-  }
+  ExpectUndoneWithABeep([](TCSpinEdit* edit) { TypeOver(edit, ""); });
 }
 
 TEST_F(SpinEditTest, AValidChangeIsWhatALaterMistakeReturnsTo) {
