@@ -45,7 +45,7 @@ class XDisplay : public XServer {
   void RightClick(const std::string& window) const;
 
  private:
-  // Ended before the server, in the reverse order.
+  // Both end before the server, xev first.
   std::optional<ChildProcess> Tray;
   // xev's notes of the screen's top-level windows.
   std::filesystem::path WindowEvents;
