@@ -1,5 +1,6 @@
 // WinExec starts the program its command line names, with the rest split as
 // Windows splits parameters, and does not wait for it.
+#include "support/RecordingProgram.h"
 #include "support/TestMachine.h"
 
 #include <windows.h>
@@ -10,51 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using velmora::test::ReadHostFile;
 using velmora::test::TestMachine;
+using velmora::test::WaitForArguments;
+using velmora::test::WriteExecutable;
+using velmora::test::WriteRecordingProgram;
 using velmora::test::WriteHostFile;
-
-void WriteExecutable(const fs::path& file, const std::string& content) {
-  WriteHostFile(file, content);
-  fs::permissions(file, fs::perms::owner_all);
-}
-
-// A program that writes its arguments to record, one per line in brackets,
-// and "end" last.
-void WriteRecordingProgram(const fs::path& file, const fs::path& record) {
-  WriteExecutable(file, "#!/bin/sh\n{ for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; printf 'end\\n'; } > '" +
-                            record.string() + "'\n");
-}
-
-// The arguments the program recorded, once it has written them whole; it runs
-// on its own, so this waits for it, within a bound.
-std::optional<std::vector<std::string>> WaitForArguments(const fs::path& record) {
-  for (int i = 0; i < 1000; ++i) {
-    const std::string text = ReadHostFile(record);
-    if (text.size() >= 4 && text.compare(text.size() - 4, 4, "end\n") == 0) {
-      std::vector<std::string> arguments;
-      size_t start = 0;
-      for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        if (text[start] == '[') arguments.push_back(text.substr(start + 1, end - start - 2));
-      return arguments;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return std::nullopt;
-}
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 

@@ -3,17 +3,15 @@
 #include "XFunc/XFunc.h"
 
 #include "support/FileSizeLimit.h"
+#include "support/RecordingProgram.h"
 #include "support/TestMachine.h"
 
 #include <platform/Machine.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <optional>
 #include <random>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -23,37 +21,10 @@ namespace {
 using velmora::test::FileSizeLimit;
 using velmora::test::ReadHostFile;
 using velmora::test::TestMachine;
+using velmora::test::WaitForArguments;
+using velmora::test::WriteExecutable;
+using velmora::test::WriteRecordingProgram;
 using velmora::test::WriteHostFile;
-
-void WriteExecutable(const fs::path& file, const std::string& content) {
-  WriteHostFile(file, content);
-  fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
-}
-
-// A tool that writes its arguments to record, one per line, then "end".
-void WriteRecordingTool(const fs::path& file, const fs::path& record) {
-  WriteExecutable(file, "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; printf 'end\\n'; } > '" +
-                            record.string() + "'\n");
-}
-
-// The recorded arguments once the tool, which runs on its own, has written
-// them; bounded.
-std::optional<std::vector<std::string>> WaitForArguments(const fs::path& record) {
-  for (int i = 0; i < 1000; ++i) {
-    const std::string text = ReadHostFile(record);
-    if (text.size() >= 4 && text.compare(text.size() - 4, 4, "end\n") == 0) {
-      std::vector<std::string> arguments;
-      size_t start = 0;
-      for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        arguments.push_back(text.substr(start, end - start));
-      arguments.pop_back();
-      return arguments;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return std::nullopt;
-}
 
 std::string Bytes(std::initializer_list<int> bytes) {
   std::string s;
@@ -119,10 +90,10 @@ const std::vector<Launcher>& Launchers() {
 
 TEST_F(SystemTools, EachLauncherStartsItsToolWithItsParameters) {
   const fs::path record = Machine.Root / "record";
-  WriteRecordingTool(System32 / "mmc.exe", record);
+  WriteRecordingProgram(System32 / "mmc.exe", record);
   for (const Launcher& l : Launchers()) {
     if (l.Document) WriteHostFile(System32 / l.Tool, "<console/>");
-    else WriteRecordingTool(System32 / l.Tool, record);
+    else WriteRecordingProgram(System32 / l.Tool, record);
     fs::remove(record);
     ASSERT_TRUE(l.Run()) << l.Name;
     const auto arguments = WaitForArguments(record);
