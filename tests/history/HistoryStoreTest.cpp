@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -237,6 +238,8 @@ struct Damage {
   std::string Bytes;
   int Code;  // what restoring it throws: a store code, or -1 for kNoEvent
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.Name; }
 
 class DamagedRecordTest : public HistoryStore, public ::testing::WithParamInterface<Damage> {};
 
