@@ -53,7 +53,7 @@ class GHistory {
   // Thrown by ReadWhole: the record holds fewer bytes than its content says.
   static const char* const DamagedRecord;
 
-  XFSWrapper* Store;  // null only after a Clear that failed
+  XFSWrapper* Store;  // null only when a Clear left no store that mounts
   int32_t Cursor;
   std::string Path;
   int32_t ClusterSize;

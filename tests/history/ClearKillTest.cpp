@@ -109,7 +109,7 @@ TEST(HistoryClearKillTest, KillAtAnyMomentOfDeleteAllLeavesTheOldHistoryOrAnEmpt
   // The delays spread from 0 to spread microseconds. A kill that leaves the
   // old history came before the deletion ended, one that leaves it empty
   // after: the spread follows the end, so that most kills fall inside.
-  double spread = 4.0 * static_cast<double>(ClearDuration().count());
+  double spread = std::max(4.0 * static_cast<double>(ClearDuration().count()), kLeastSpread);
   TestMachine machine;
   HistoryFolder(machine);
   // Another process holds the lock while it uses the store.
@@ -146,9 +146,9 @@ TEST(HistoryClearKillTest, KillAtAnyMomentOfDeleteAllLeavesTheOldHistoryOrAnEmpt
     } else {
       ++keptOld;
       spread *= kWider;
-      ASSERT_EQ(events.size(), static_cast<size_t>(kOldSnapshots));
-      for (int i = 0; i < kOldSnapshots; ++i) {
-        EXPECT_EQ(events[i].RecordID, i + 1);
+      EXPECT_EQ(events.size(), static_cast<size_t>(kOldSnapshots));
+      for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].RecordID, static_cast<int>(i + 1));
         EXPECT_EQ(events[i].MTU, kFirstMtu + static_cast<DWORD>(i));
       }
     }
