@@ -116,6 +116,7 @@ TEST(HistoryClearKillTest, KillAtAnyMomentOfDeleteAllLeavesTheOldHistoryOrAnEmpt
   WriteHostFile(machine.Program / "historylock", std::string(4, '\0'));
   std::mt19937 random(20261216);
   int keptOld = 0, leftEmpty = 0;
+  int cutShort = 0;  // kills that left more than the store and its lock file
   bool refill = true;
   for (int k = 0, kills = Kills(); k < kills; ++k) {
     SCOPED_TRACE("kill " + std::to_string(k + 1));
@@ -132,6 +133,7 @@ TEST(HistoryClearKillTest, KillAtAnyMomentOfDeleteAllLeavesTheOldHistoryOrAnEmpt
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFSIGNALED(status));
+    if (ProgramEntries(machine) != std::set<std::string>{"history", "historylock"}) ++cutShort;
 
     std::vector<HISTORY_EVENT> events;
     try {
@@ -161,6 +163,7 @@ TEST(HistoryClearKillTest, KillAtAnyMomentOfDeleteAllLeavesTheOldHistoryOrAnEmpt
   EXPECT_GT(leftEmpty, 0);
   RecordProperty("kept_old", keptOld);
   RecordProperty("left_empty", leftEmpty);
+  RecordProperty("cut_short", cutShort);
 
   // The history goes on where the killed process left it.
   std::vector<HISTORY_EVENT> events;
