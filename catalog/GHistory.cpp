@@ -1,13 +1,12 @@
 #include "GHistory.h"
 
-#include "OFileSystem/OFileSystem.h"
+#include "StoreSwap.h"
 #include "XFileSystem/StoreFile.h"
 #include "XFileSystem/XFSWrapper.h"
 
 #include <windows.h>
 
 #include <ctime>
-#include <vector>
 
 namespace {
 
@@ -29,13 +28,13 @@ void WriteWord(XFSWrapper& store, int32_t value) {
   store.WriteRecord(word, 4);
 }
 
-// True when nothing is left at path, or only an empty folder.
-bool NothingLeft(OFileSystem& files, const std::string& path) {
-  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
-  if (!files.IsDirectory(path)) return false;
-  std::vector<OFileSystem::ifile> entries;
-  files.List(path, entries, true, 3, nullptr);
-  return entries.empty();
+// The store in path, or null when it cannot be mounted.
+XFSWrapper* MountedOrNull(const std::string& path, int clusterSize) {
+  try {
+    return new XFSWrapper(path, 1, 0, clusterSize, 0);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -151,12 +150,21 @@ void GHistory::GetEvent(int id, HistoryObject& event) {
 }
 
 void GHistory::Clear() {
-  // The old store is closed before its files go; from here on no store is
-  // mounted until the new one is.
+  // The old store is closed before its folder is set aside, and whichever
+  // store then stands in the folder is mounted again.
   delete Store;
   Store = nullptr;
-  OFileSystem files;
-  if (!files.Remove(Path) && !NothingLeft(files, Path)) throw kNotCleared;
-  files.CreatePath(Path, nullptr);
+  bool swapped;
+  try {
+    swapped = SwapInFreshStore(Path, [this](const std::string& folder) {
+      const XFSWrapper fresh(folder, 1, 0, ClusterSize, 0);
+    });
+  } catch (...) {
+    // The failure of the fresh store is the one reported; the old store
+    // stays mounted when it still can be.
+    Store = MountedOrNull(Path, ClusterSize);
+    throw;
+  }
   Store = new XFSWrapper(Path, 1, 0, ClusterSize, 0);
+  if (!swapped) throw kNotCleared;
 }

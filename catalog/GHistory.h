@@ -40,9 +40,11 @@ class GHistory {
   // Fills the event stored under id; throws "History event doesn't exist"
   // when there is none or it cannot be read back whole.
   void GetEvent(int id, HistoryObject& event);
-  // Deletes every event and starts an empty store. When the old store cannot
-  // be removed or the new one mounted, that failure is thrown and no store
-  // stays mounted until a later Clear succeeds.
+  // Deletes every event and starts an empty store, which takes the old one's
+  // place whole (a kill at any moment leaves one or the other). When the old
+  // store cannot be replaced it stays mounted and "History cannot be cleared"
+  // is thrown; a failure to make the fresh store is thrown as it is. Store is
+  // null afterwards only when no store in the folder can be mounted.
   void Clear();
 
   // Reads exactly length bytes of the open record, or throws the damaged-
@@ -51,7 +53,7 @@ class GHistory {
   // Thrown by ReadWhole: the record holds fewer bytes than its content says.
   static const char* const DamagedRecord;
 
-  XFSWrapper* Store;  // null only after a Clear that failed
+  XFSWrapper* Store;  // null only when a Clear left no store that mounts
   int32_t Cursor;
   std::string Path;
   int32_t ClusterSize;

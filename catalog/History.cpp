@@ -1,13 +1,19 @@
 #include "History.h"
 
 #include "ErrorLog/ErrorLog.h"
+#include "StoreSwap.h"
 
 GOptimizations* Optimizations = nullptr;
 std::vector<HISTORY_EVENT>* HistoryEventList = nullptr;
 
 void InitHistory(std::vector<HISTORY_EVENT>* events) {
   HistoryEventList = events;
-  if (Optimizations == nullptr) Optimizations = new GOptimizations(ProgramFolder + "history");
+  if (Optimizations == nullptr) {
+    const std::string path = ProgramFolder + "history";
+    // A Delete-all that a kill interrupted is finished or undone first.
+    RecoverStoreSwap(path);
+    Optimizations = new GOptimizations(path);
+  }
   LoadHistoryEvents();
 }
 
@@ -25,7 +31,8 @@ void ClearHistory() {
   try {
     Optimizations->Clear();
   } catch (...) {
-    HistoryEventList->clear();
+    // The list still shows the old store when that stays mounted.
+    if (Optimizations->Store == nullptr) HistoryEventList->clear();
     throw;
   }
   LoadHistoryEvents();

@@ -13,10 +13,12 @@ extern GOptimizations* Optimizations;
 extern std::vector<HISTORY_EVENT>* HistoryEventList;
 
 // Keeps the list, mounts the history in ProgramFolder + "history" once and
-// fills the list.
+// fills the list. A Delete-all that a kill interrupted is finished or undone
+// before the mount.
 void InitHistory(std::vector<HISTORY_EVENT>* events);
 // Refills the list with every stored event, oldest first.
 void LoadHistoryEvents();
-// Deletes every event and empties the list; when the store cannot be
-// cleared the list is emptied too, as no store is mounted then.
+// Deletes every event and empties the list. When the store cannot be cleared
+// the failure passes on and the list keeps the old events, which stay
+// mounted; it is emptied only when no store is mounted any more.
 void ClearHistory();

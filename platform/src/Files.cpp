@@ -118,11 +118,12 @@ FILE* WinFopen(const char* path, const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  bool plus = false, binary = false;
+  bool plus = false, binary = false, exclusive = false;
   for (const char* m = mode + 1; *m != 0; ++m) {
     if (*m == '+') plus = true;
     else if (*m == 'b') binary = true;
     else if (*m == 't') binary = false;
+    else if (*m == 'x') exclusive = true;
   }
   int flags;
   switch (mode[0]) {
@@ -131,7 +132,20 @@ FILE* WinFopen(const char* path, const char* mode) {
     case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
     default: errno = EINVAL; return nullptr;
   }
+  if (exclusive) {
+    if (mode[0] != 'w') {
+      errno = EINVAL;
+      return nullptr;
+    }
+    // O_EXCL also refuses a link, even one that leads nowhere.
+    flags |= O_EXCL;
+  }
   const std::string host = platform::HostPath(path).string();
+  struct stat entry {};
+  if (exclusive && ::lstat(host.c_str(), &entry) == 0) {
+    errno = EEXIST;
+    return nullptr;
+  }
   // A file or folder without its owner's write bit is read-only on this
   // machine, for every account (as the read-only attribute is on Windows).
   if (flags & (O_WRONLY | O_RDWR)) {

@@ -62,6 +62,15 @@ DWORD AttributesOf(const struct stat& st) {
   return FILE_ATTRIBUTE_NORMAL;
 }
 
+// Windows shows a link as itself, never as what it leads to: a link to a
+// folder is a folder too, and nothing else of its target shows.
+DWORD EntryAttributes(const fs::path& host, const struct stat& own) {
+  if (!S_ISLNK(own.st_mode)) return AttributesOf(own);
+  struct stat target;
+  const bool toFolder = ::stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+  return FILE_ATTRIBUTE_REPARSE_POINT | (toFolder ? FILE_ATTRIBUTE_DIRECTORY : 0);
+}
+
 bool IsFolder(const fs::path& host) {
   struct stat st;
   return ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -135,14 +144,15 @@ Search* TakeSearch(HANDLE handle) {
   return it == Searches.end() ? nullptr : *it;
 }
 
-WIN32_FIND_DATAA EntryData(const std::string& ansiName, const struct stat& st) {
+// st describes the entry itself, a link as a link.
+WIN32_FIND_DATAA EntryData(const std::string& ansiName, const fs::path& host, const struct stat& st) {
   WIN32_FIND_DATAA data;
   std::memset(&data, 0, sizeof data);
-  data.dwFileAttributes = AttributesOf(st);
+  data.dwFileAttributes = EntryAttributes(host, st);
   data.ftCreationTime = ToFileTime(st.st_mtim);
   data.ftLastAccessTime = ToFileTime(st.st_atim);
   data.ftLastWriteTime = ToFileTime(st.st_mtim);
-  if (!S_ISDIR(st.st_mode)) {
+  if (S_ISREG(st.st_mode)) {
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
@@ -191,9 +201,8 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     if (!NameMatches(wanted, folded)) continue;
     const fs::path full = hostFolder / hostName;
     struct stat st;
-    // A link that leads nowhere is still an entry of the folder.
-    if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
-    found.emplace_back(folded + '\0' + ansiName, EntryData(ansiName, st));
+    if (::lstat(full.c_str(), &st) != 0) continue;
+    found.emplace_back(folded + '\0' + ansiName, EntryData(ansiName, full, st));
   }
   ::closedir(dir);
   std::sort(found.begin(), found.end(),
@@ -204,7 +213,8 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     for (const char* dots : {".", ".."}) {
       if (!NameMatches(wanted, dots)) continue;
       struct stat st;
-      if (::stat((hostFolder / dots).c_str(), &st) == 0) search->Entries.push_back(EntryData(dots, st));
+      if (::stat((hostFolder / dots).c_str(), &st) == 0)
+        search->Entries.push_back(EntryData(dots, hostFolder / dots, st));
     }
   }
   for (auto& entry : found) search->Entries.push_back(entry.second);
@@ -383,9 +393,9 @@ DWORD GetFileAttributesA(LPCSTR lpFileName) {
   fs::path host;
   if (!ToHost(lpFileName, host)) return INVALID_FILE_ATTRIBUTES;
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) {
+  if (::lstat(host.c_str(), &st) != 0) {
     SetLastError(CodeOf(errno, host));
     return INVALID_FILE_ATTRIBUTES;
   }
-  return AttributesOf(st);
+  return EntryAttributes(host, st);
 }

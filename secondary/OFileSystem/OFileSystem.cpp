@@ -13,6 +13,16 @@ std::string WithBackslash(const std::string& path) {
 
 bool IsDotEntry(const char* name) { return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0; }
 
+bool IsLink(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// A link goes as a link, what it leads to stays.
+bool RemoveLink(const std::string& path, DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? RemoveDirectoryA(path.c_str()) != FALSE
+                                                       : DeleteFileA(path.c_str()) != FALSE;
+}
+
 }  // namespace
 
 bool OFileSystem::IsDirectory(const std::string& path) {
@@ -23,12 +33,18 @@ bool OFileSystem::IsDirectory(const std::string& path) {
 bool OFileSystem::RemoveFile(const std::string& path) { return DeleteFileA(path.c_str()) != FALSE; }
 
 bool OFileSystem::RemoveFolder(const std::string& folder) {
+  std::string self = folder;
+  while (!self.empty() && self.back() == '\\') self.pop_back();
+  const DWORD own = GetFileAttributesA(self.c_str());
+  if (IsLink(own)) return RemoveLink(self, own);
   WIN32_FIND_DATAA data;
   HANDLE search = FindFirstFileA((folder + "*.*").c_str(), &data);
   if (search == INVALID_HANDLE_VALUE) return RemoveDirectoryA(folder.c_str()) != FALSE;
   do {
     if (IsDotEntry(data.cFileName)) continue;
     const std::string p = folder + data.cFileName;
+    // A link inside goes by itself: a link to a folder in RemoveFolder, any
+    // other as DeleteFileA removes it.
     const bool removed = IsDirectory(p) ? RemoveFolder(p + "\\") : DeleteFileA(p.c_str()) != FALSE;
     if (!removed) {
       FindClose(search);

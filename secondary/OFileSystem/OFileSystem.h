@@ -21,9 +21,11 @@ class OFileSystem {
   bool IsDirectory(const std::string& path);
   bool RemoveFile(const std::string& path);
   // folder ends with a backslash. Deletes as far as it goes; false at the
-  // first entry that cannot be deleted.
+  // first entry that cannot be deleted. Never follows a link: a link, the
+  // folder itself or one inside it, is removed as a link and what it leads
+  // to stays.
   bool RemoveFolder(const std::string& folder);
-  // A file, or a folder with everything in it.
+  // A file, or a folder with everything in it; a link as a link.
   bool Remove(const std::string& path);
   // Creates each folder of the path below its drive; folders that exist, or
   // cannot be made, are passed over.

@@ -89,6 +89,10 @@ TEST_F(Folders, EntryDataCarriesAttributesSizeAndName) {
   WriteHostFile(Host("data.bin"), std::string(70000, 'x'));
   WriteHostFile(Host("locked.txt"), "");
   fs::permissions(Host("locked.txt"), fs::perms::owner_read);
+  // Links show as links, whatever they lead to; a link to a folder is also a folder.
+  fs::create_directory_symlink(Host("sub"), Host("folderlink"));
+  fs::create_symlink(Host("locked.txt"), Host("filelink"));
+  fs::create_symlink(Host("nowhere"), Host("deadlink"));
   const struct {
     const char* name;
     DWORD attributes;
@@ -97,6 +101,9 @@ TEST_F(Folders, EntryDataCarriesAttributesSizeAndName) {
       {"sub", FILE_ATTRIBUTE_DIRECTORY, 0},
       {"data.bin", FILE_ATTRIBUTE_NORMAL, 70000},
       {"LOCKED.TXT", FILE_ATTRIBUTE_READONLY, 0},
+      {"folderlink", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, 0},
+      {"filelink", FILE_ATTRIBUTE_REPARSE_POINT, 0},
+      {"deadlink", FILE_ATTRIBUTE_REPARSE_POINT, 0},
   };
   for (const auto& c : cases) {
     WIN32_FIND_DATAA data;

@@ -154,17 +154,21 @@ TEST_F(CatalogTest, ClearHistoryLeavesAFreshStoreAndTheNextApplyIsRecordOne) {
   EXPECT_EQ(Describe(Events[0]), Describe(AllOn(200)));
 }
 
-TEST_F(CatalogTest, ClearHistoryThatFailsEmptiesTheListAndLaterClearsWork) {
+TEST_F(CatalogTest, ClearHistoryThatFailsKeepsTheListAndTheStoreAndLaterClearsWork) {
   ApplySettings(AllOn(100), HISTORY_KIND_OPTIMIZATION);
-  WriteHostFile(Host / "stuck\\file", "x");
+  // A leftover of an earlier Delete-all that cannot be removed by its Windows path.
+  const fs::path stuck = Machine.Program / "history.old" / "stuck\\file";
+  fs::create_directories(stuck.parent_path());
+  WriteHostFile(stuck, "x");
   EXPECT_EQ(ThrownText([] { ClearHistory(); }), "History cannot be cleared");
-  EXPECT_TRUE(Events.empty());
-  EXPECT_EQ(ThrownText([] { ApplySettings(AllOn(200), HISTORY_KIND_OPTIMIZATION); }),
-            "History store is not mounted");
-  EXPECT_EQ(Describe(RegistrySettings()), Describe(AllOn(100)));
-  fs::remove(Host / "stuck\\file");
-  ClearHistory();
+  EXPECT_EQ(Ids(), std::vector<int>{1});
   ApplySettings(AllOn(200), HISTORY_KIND_OPTIMIZATION);
+  EXPECT_EQ(Ids(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Describe(RegistrySettings()), Describe(AllOn(200)));
+  fs::remove(stuck);
+  ClearHistory();
+  EXPECT_TRUE(Events.empty());
+  ApplySettings(AllOn(300), HISTORY_KIND_OPTIMIZATION);
   EXPECT_EQ(Ids(), std::vector<int>{1});
 }
 

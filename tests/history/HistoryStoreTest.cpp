@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -238,6 +239,8 @@ struct Damage {
   int Code;  // what restoring it throws: a store code, or -1 for kNoEvent
 };
 
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.Name; }
+
 class DamagedRecordTest : public HistoryStore, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedRecordTest, IsPassedOverByTheListingAndCannotBeRestored) {
@@ -286,24 +289,28 @@ TEST_F(HistoryStore, ClearLeavesAFreshEmptyStoreAndTheLockFile) {
   EXPECT_EQ(read.RecordID, 1);
 }
 
-TEST_F(HistoryStore, ClearThatCannotRemoveTheOldStoreFailsAndMountsNothing) {
+TEST_F(HistoryStore, ClearThatCannotSetTheOldStoreAsideKeepsItMounted) {
   HISTORY_EVENT e = PatternedEvent();
   History.AddEvent(e);
-  // A host file whose name holds a backslash cannot be deleted by its
-  // Windows path.
-  WriteHostFile(Host / "stuck\\file", "x");
+  // What an earlier Delete-all set aside holds a host file whose name holds a
+  // backslash, which cannot be deleted by its Windows path.
+  const fs::path stuck = Machine.Program / "history.old" / "stuck\\file";
+  fs::create_directories(stuck.parent_path());
+  WriteHostFile(stuck, "x");
   EXPECT_EQ(ThrownText([&] { History.Clear(); }), "History cannot be cleared");
-  EXPECT_EQ(History.Store, nullptr);
+  ASSERT_NE(History.Store, nullptr);
   HISTORY_EVENT read;
-  const std::string notMounted = "History store is not mounted";
-  EXPECT_EQ(ThrownText([&] { History.AddEvent(e); }), notMounted);
-  EXPECT_EQ(ThrownText([&] { History.GetFirstEvent(read); }), notMounted);
-  EXPECT_EQ(ThrownText([&] { History.GetEvent(1, read); }), notMounted);
+  History.GetEvent(1, read);
+  EXPECT_EQ(read.Found, 1);
+  History.AddEvent(e);
+  History.GetEvent(2, read);
+  EXPECT_EQ(read.Found, 1);
 
-  fs::remove(Host / "stuck\\file");
+  fs::remove(stuck);
   History.Clear();
   History.GetFirstEvent(read);
   EXPECT_EQ(read.Found, 0);
+  EXPECT_FALSE(fs::exists(stuck.parent_path()));
 }
 
 TEST(HistoryClearTest, ClearWhoseNewStoreCannotBeMountedThrowsItsCode) {

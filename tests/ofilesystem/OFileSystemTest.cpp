@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,55 @@ TEST_F(OFileSystemTest, ReadOnlyFileStopsTheRemoval) {
   EXPECT_FALSE(fs::exists(Host("data/a.txt")));
   EXPECT_TRUE(fs::exists(Host("data/sub/b.txt")));
   EXPECT_FALSE(Fs.RemoveFile(Win("data\\sub\\b.txt")));
+}
+
+// The user's own folder and file, which links below the program folder lead to.
+struct LinkTargets {
+  explicit LinkTargets(const TestMachine& machine)
+      : Folder(machine.Root / "user-folder"), File(machine.Root / "user-file") {
+    fs::create_directories(Folder / "inner");
+    WriteHostFile(Folder / "mine.txt", "mine");
+    WriteHostFile(Folder / "inner" / "deep.txt", "deep");
+    WriteHostFile(File, "file");
+  }
+  std::map<std::string, std::string> Content() const {
+    auto content = velmora::test::FolderContent(Folder);
+    content["file"] = velmora::test::ReadHostFile(File);
+    return content;
+  }
+  fs::path Folder;
+  fs::path File;
+};
+
+TEST_F(OFileSystemTest, RemovingNeverFollowsALink) {
+  const struct {
+    const char* name;
+    const char* removed;  // in the program folder
+    const char* argument;  // what the removal is given after the program folder
+    bool (OFileSystem::*remove)(const std::string&);
+  } cases[] = {
+      {"LinkToAFolder", "link", "link", &OFileSystem::Remove},
+      {"LinkToAFolderAsAFolder", "link", "link\\", &OFileSystem::RemoveFolder},
+      {"LinksInsideAFolder", "data", "data", &OFileSystem::Remove},
+      {"LinksInsideAFolderAsAFolder", "data", "data\\", &OFileSystem::RemoveFolder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkTargets targets(Machine);
+    fs::create_directory_symlink(targets.Folder, Host("link"));
+    fs::create_directories(Host("data/sub"));
+    fs::create_directory_symlink(targets.Folder, Host("data/folderlink"));
+    fs::create_directory_symlink(targets.Folder / "inner", Host("data/sub/innerlink"));
+    fs::create_symlink(targets.File, Host("data/filelink"));
+    fs::create_symlink(Host("nowhere"), Host("data/deadlink"));
+    const auto before = targets.Content();
+
+    EXPECT_TRUE((Fs.*c.remove)(Win(c.argument)));
+    EXPECT_EQ(targets.Content(), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Host(c.removed))));
+    fs::remove_all(Host("link"));
+    fs::remove_all(Host("data"));
+  }
 }
 
 TEST_F(OFileSystemTest, CreatePathMakesEveryLevel) {

@@ -6,6 +6,9 @@
 #define FILE_ATTRIBUTE_READONLY 0x00000001
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+// A symbolic link, shown as itself and not as what it leads to; a link to a
+// folder also has FILE_ATTRIBUTE_DIRECTORY.
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
@@ -50,7 +53,9 @@ BOOL DeleteFileA(LPCSTR lpFileName);
 BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 // 183 when the folder exists, 3 when its parent is missing.
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
-// 145 when the folder is not empty.
+// 145 when the folder is not empty. A link to a folder is removed as a link;
+// the folder it leads to stays.
 BOOL RemoveDirectoryA(LPCSTR lpPathName);
-// INVALID_FILE_ATTRIBUTES when the path does not exist.
+// The attributes of the entry itself (a link as a link); INVALID_FILE_ATTRIBUTES
+// when the path does not exist.
 DWORD GetFileAttributesA(LPCSTR lpFileName);
