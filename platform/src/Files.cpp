@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,7 +132,12 @@ FILE* WinFopen(const char* path, const char* mode) {
     case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
     default: errno = EINVAL; return nullptr;
   }
-  const std::string host = platform::HostPath(path).string();
+  const std::optional<std::filesystem::path> hostPath = platform::HostPath(path);
+  if (!hostPath) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const std::string host = hostPath->string();
   // A file or folder without its owner's write bit is read-only on this
   // machine, for every account (as the read-only attribute is on Windows).
   if (flags & (O_WRONLY | O_RDWR)) {
