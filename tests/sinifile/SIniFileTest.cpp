@@ -140,6 +140,15 @@ TEST_F(SIniFile, IntegerValuesAllowLeadingBlanksAndASignOnly) {
   }
 }
 
+TEST_F(SIniFile, SavesEachCommentAtItsPositionInStoredOrderAndNoneElsewhere) {
+  SIniFileClass ini(Fixture("K\nv\nL\nw\n"));
+  ini.Comments = {{4, ";after all"}, {2, ";before L"}, {0, ";first"}, {5, ";past the end"},
+                  {-1, ";before the start"}, {0, ";first too"}, {3, ";inside L"}, {1, ";inside K"}};
+  ini.Save();
+  EXPECT_EQ(Saved(), ";first\r\n;first too\r\nK\r\n;inside K\r\nv\r\n;before L\r\nL\r\n;inside L\r\nw\r\n"
+                     ";after all\r\n");
+}
+
 TEST_F(SIniFile, ChangesTheFirstPairWithTheKeyAndSavesAll) {
   SIniFileClass ini(Fixture("Top\n0\nLeft\n5\nTop\n1\n"));
   ini.SetIntValue("Top", -8);
