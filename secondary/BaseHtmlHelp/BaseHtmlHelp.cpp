@@ -34,20 +34,21 @@ const char* const kEndMarkerClose = "%-->";
 // the book is not searched again from its start for every topic.
 class TopicMarkers {
  public:
-  explicit TopicMarkers(std::string_view text) {
-    const std::vector<size_t> starts = Occurrences(text, kStartMarker);
+  explicit TopicMarkers(const char* book) {
+    const std::string_view text(book);
+    const std::vector<int> starts = FindAllSubstrings(book, kStartMarker);
     // Topics are numbered without gaps, so no number that can be reached
     // exceeds the count of start markers.
     const size_t reachable = starts.size() + 1;
     Starts.assign(reachable, -1);
     Ends.resize(reachable);
-    for (size_t at : starts) {
+    for (int at : starts) {
       const std::optional<size_t> n = NumberAt(text, at + std::strlen(kStartMarker), "&", reachable);
-      if (n && Starts[*n] == -1) Starts[*n] = static_cast<int>(at);
+      if (n && Starts[*n] == -1) Starts[*n] = at;
     }
-    for (size_t at : Occurrences(text, kEndMarker)) {
+    for (int at : FindAllSubstrings(book, kEndMarker)) {
       const std::optional<size_t> n = NumberAt(text, at + std::strlen(kEndMarker), kEndMarkerClose, reachable);
-      if (n) Ends[*n].push_back(static_cast<int>(at));
+      if (n) Ends[*n].push_back(at);
     }
   }
 
@@ -65,12 +66,6 @@ class TopicMarkers {
   }
 
  private:
-  static std::vector<size_t> Occurrences(std::string_view text, std::string_view what) {
-    std::vector<size_t> found;
-    for (size_t i = text.find(what); i != std::string_view::npos; i = text.find(what, i + 1)) found.push_back(i);
-    return found;
-  }
-
   // The number written at position at, as a topic number is written and
   // followed by after, when it is below limit.
   static std::optional<size_t> NumberAt(std::string_view text, size_t at, std::string_view after, size_t limit) {
@@ -126,7 +121,7 @@ void BaseHtmlHelp::LoadHelpFile(const char* path) {
 
 void BaseHtmlHelp::ParseTopics() {
   const std::string_view text = Source.c_str();
-  const TopicMarkers markers(text);
+  const TopicMarkers markers(Source.c_str());
   // The no-topic entry may follow every topic.
   Topics.reserve(Topics.size() + markers.Reachable() + 1);
   for (unsigned n = 0;; ++n) {

@@ -11,14 +11,6 @@ namespace {
 // The text as the search functions see it: up to its first zero byte.
 std::string_view Searched(const std::string& text) { return text.c_str(); }
 
-// Every position at which what stands wholly inside text, ascending.
-std::vector<int> Occurrences(std::string_view text, std::string_view what) {
-  std::vector<int> found;
-  for (size_t i = text.find(what); i != std::string_view::npos; i = text.find(what, i + 1))
-    found.push_back(static_cast<int>(i));
-  return found;
-}
-
 // The greatest of the ascending positions that is not above pos; -1 when none.
 int LastNotAbove(const std::vector<int>& positions, int pos) {
   const auto after = std::upper_bound(positions.begin(), positions.end(), pos);
@@ -29,8 +21,8 @@ int LastNotAbove(const std::vector<int>& positions, int pos) {
 // that each position is judged without searching the text again.
 class Blocks {
  public:
-  Blocks(std::string_view text, std::string_view open, std::string_view close)
-      : Opens(Occurrences(text, open)), Closes(Occurrences(text, close)) {}
+  Blocks(const char* text, const char* open, const char* close)
+      : Opens(FindAllSubstrings(text, open)), Closes(FindAllSubstrings(text, close)) {}
 
   // Whether pos lies after the last opening and no closing has followed it.
   bool Contain(int pos) const {
@@ -47,16 +39,16 @@ class Blocks {
   std::vector<int> Closes;
 };
 
-Blocks Comments(std::string_view text) { return Blocks(text, "<!--", "-->"); }
-Blocks Scripts(std::string_view text) { return Blocks(text, "<SCRIPT", "</SCRIPT"); }
+Blocks Comments(const std::string& text) { return Blocks(text.c_str(), "<!--", "-->"); }
+Blocks Scripts(const std::string& text) { return Blocks(text.c_str(), "<SCRIPT", "</SCRIPT"); }
 
 }  // namespace
 
 // The upper-cased text with its comments and script blocks.
 struct HtmlPage::Upper {
   explicit Upper(const std::string& text)
-      : Copy(ToUpperCase(eru_string(text))), Text(Searched(Copy)), CommentBlocks(Comments(Text)),
-        ScriptBlocks(Scripts(Text)) {}
+      : Copy(ToUpperCase(eru_string(text))), Text(Searched(Copy)), CommentBlocks(Comments(Copy)),
+        ScriptBlocks(Scripts(Copy)) {}
   Upper(const Upper&) = delete;
   Upper& operator=(const Upper&) = delete;
   bool Hidden(int pos) const { return CommentBlocks.Contain(pos) || ScriptBlocks.Contain(pos); }
@@ -70,13 +62,14 @@ struct HtmlPage::Upper {
 
 HtmlPage::HtmlPage(std::string* text) : Text(text) {}
 
-bool HtmlPage::InComment(int pos, const std::string& text) { return Comments(Searched(text)).Contain(pos); }
+bool HtmlPage::InComment(int pos, const std::string& text) { return Comments(text).Contain(pos); }
 
-bool HtmlPage::InScript(int pos, const std::string& text) { return Scripts(Searched(text)).Contain(pos); }
+bool HtmlPage::InScript(int pos, const std::string& text) { return Scripts(text).Contain(pos); }
 
 int HtmlPage::FirstBodyTag(const Upper& upper) {
   size_t pos = upper.Text.find("<BODY");
-  while (pos != std::string_view::npos && upper.Hidden(static_cast<int>(pos))) pos = upper.Text.find("<BODY", pos + 1);
+  while (pos != std::string_view::npos && upper.Hidden(static_cast<int>(pos)))
+    pos = upper.Text.find("<BODY", pos + 1);
   return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
 }
 

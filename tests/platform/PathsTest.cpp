@@ -121,7 +121,8 @@ TEST_P(MachineAccount, IsReadIgnoringCaseAndAnyOtherValueFailsTheMachine) {
     EXPECT_EQ(said, "");
     EXPECT_EQ(created, c.Administrator ? ERROR_SUCCESS : ERROR_ACCESS_DENIED);
   } else {
-    const std::string fault = "machine.ini: account must be administrator or user, not \"" + std::string(c.Value) + "\"";
+    const std::string fault =
+        "machine.ini: account must be administrator or user, not \"" + std::string(c.Value) + "\"";
     EXPECT_EQ(platform::Facts().Fault, fault);
     // Once, however often the machine is asked for.
     EXPECT_EQ(said, fault + "\n");
@@ -130,7 +131,8 @@ TEST_P(MachineAccount, IsReadIgnoringCaseAndAnyOtherValueFailsTheMachine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, MachineAccount,
-                         ::testing::Values(AccountCase{"administrator", true, true}, AccountCase{"Administrator", true, true},
+                         ::testing::Values(AccountCase{"administrator", true, true},
+                                           AccountCase{"Administrator", true, true},
                                            AccountCase{"ADMINISTRATOR", true, true}, AccountCase{"user", true, false},
                                            AccountCase{"User", true, false}, AccountCase{"USER", true, false},
                                            AccountCase{"", false, false}, AccountCase{"admin", false, false},

@@ -88,22 +88,29 @@ HANDLE Open(const std::string& path, DWORD disposition) {
                      nullptr);
 }
 
+bool NoAttributes(const std::string& path) { return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES; }
+bool NoHandle(const std::string& path, DWORD disposition) { return Open(path, disposition) == INVALID_HANDLE_VALUE; }
+bool NotMoved(const std::string& from, const std::string& to, DWORD flags) {
+  return !MoveFileExA(from.c_str(), to.c_str(), flags);
+}
+
 const RefusedCall kRefusedCalls[] = {
-    {"GetFileAttributes", [](const std::string& f) { return GetFileAttributesA((f + "??.loc").c_str()) == INVALID_FILE_ATTRIBUTES; }},
-    {"GetFileAttributesOfAFolder", [](const std::string& f) { return GetFileAttributesA((f + "??").c_str()) == INVALID_FILE_ATTRIBUTES; }},
-    {"CreateFileOpening", [](const std::string& f) { return Open(f + "??.loc", OPEN_EXISTING) == INVALID_HANDLE_VALUE; }},
-    {"CreateFileTruncating", [](const std::string& f) { return Open(f + "??.loc", CREATE_ALWAYS) == INVALID_HANDLE_VALUE; }},
-    {"CreateFileCreating", [](const std::string& f) { return Open(f + "new*.txt", CREATE_NEW) == INVALID_HANDLE_VALUE; }},
-    {"CreateFileInAFolder", [](const std::string& f) { return Open(f + "??\\inside.txt", OPEN_EXISTING) == INVALID_HANDLE_VALUE; }},
+    {"GetFileAttributes", [](const std::string& f) { return NoAttributes(f + "??.loc"); }},
+    {"GetFileAttributesOfAFolder", [](const std::string& f) { return NoAttributes(f + "??"); }},
+    {"CreateFileOpening", [](const std::string& f) { return NoHandle(f + "??.loc", OPEN_EXISTING); }},
+    {"CreateFileTruncating", [](const std::string& f) { return NoHandle(f + "??.loc", CREATE_ALWAYS); }},
+    {"CreateFileCreating", [](const std::string& f) { return NoHandle(f + "new*.txt", CREATE_NEW); }},
+    {"CreateFileInAFolder", [](const std::string& f) { return NoHandle(f + "??\\inside.txt", OPEN_EXISTING); }},
     {"DeleteFile", [](const std::string& f) { return !DeleteFileA((f + "??.loc").c_str()); }},
-    {"MoveFileFrom", [](const std::string& f) { return !MoveFileExA((f + "??.loc").c_str(), (f + "moved.loc").c_str(), 0); }},
-    {"MoveFileOnto", [](const std::string& f) {
-       return !MoveFileExA((f + "plain.txt").c_str(), (f + "??.loc").c_str(), MOVEFILE_REPLACE_EXISTING);
-     }},
+    {"MoveFileFrom", [](const std::string& f) { return NotMoved(f + "??.loc", f + "moved.loc", 0); }},
+    {"MoveFileOnto",
+     [](const std::string& f) { return NotMoved(f + "plain.txt", f + "??.loc", MOVEFILE_REPLACE_EXISTING); }},
     {"CreateDirectory", [](const std::string& f) { return !CreateDirectoryA((f + "new?").c_str(), nullptr); }},
-    {"CreateDirectoryInAFolder", [](const std::string& f) { return !CreateDirectoryA((f + "??\\sub").c_str(), nullptr); }},
+    {"CreateDirectoryInAFolder",
+     [](const std::string& f) { return !CreateDirectoryA((f + "??\\sub").c_str(), nullptr); }},
     {"RemoveDirectory", [](const std::string& f) { return !RemoveDirectoryA((f + "??").c_str()); }},
-    {"FindFirstFileInAFolder", [](const std::string& f) {
+    {"FindFirstFileInAFolder",
+     [](const std::string& f) {
        WIN32_FIND_DATAA data;
        return FindFirstFileA((f + "??\\*").c_str(), &data) == INVALID_HANDLE_VALUE;
      }},
