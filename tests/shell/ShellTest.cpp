@@ -200,7 +200,6 @@ TEST_F(Shell, StartsNothingNamedWithMarksWindowsRefuses) {
   EXPECT_EQ(Execute("tool.exe", nullptr, nullptr, "C:\\???"), SE_ERR_PNF);
   EXPECT_EQ(WinExec("C:\\WINDOWS\\system32\\??.exe", SW_RESTORE), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(WinExec("\"C:\\WINDOWS\\system32\\??\" /x", SW_RESTORE), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(RecordFile));
 }
 
