@@ -17,16 +17,17 @@ bool RunSystemTool(const char* file, const char* parameters) {
 }
 
 // The whole file's bytes; false when it cannot be opened or not all of it
-// could be read.
+// could be read. The length is a 32-bit count, so a file of 4 GiB or more
+// reads as its remainder: a byte past that length refuses it.
 bool ReadWhole(const std::string& path, std::string& bytes) {
   FILE* file = WinFopen(path.c_str(), "rb");
   if (file == nullptr) return false;
   const uint32_t length = GetFileLength(file);
   bytes.assign(length, '\0');
   const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool ok = got == bytes.size() && !std::ferror(file);
+  const bool whole = got == bytes.size() && std::fgetc(file) == EOF && !std::ferror(file);
   std::fclose(file);
-  return ok;
+  return whole;
 }
 
 template <typename Unit>

@@ -46,7 +46,10 @@ void THtmlView::Go(const std::string& url, bool isLink) {
   if (BeforeNavigate2) BeforeNavigate2(this, url, cancel);
   if (cancel) return;
   if (!isLink) {
-    ShowPage(*this, platform::HostPath(url), {});
+    // A name Windows refuses is a page that cannot be read: it shows empty.
+    const std::optional<std::filesystem::path> file = platform::HostPath(url);
+    if (file) ShowPage(*this, *file, {});
+    else clear();
   } else {
     // Only local pages are shown; the program sends other addresses elsewhere.
     const QUrl address(framework::ToQt(url));

@@ -103,7 +103,12 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  const std::filesystem::path host = platform::HostPath(fileName);
+  const std::optional<std::filesystem::path> hostPath = platform::HostPath(fileName);
+  if (!hostPath) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::filesystem::path& host = *hostPath;
   int flags = O_CLOEXEC;
   if (flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) flags |= O_DSYNC;
   const bool read = desiredAccess & GENERIC_READ, write = desiredAccess & GENERIC_WRITE;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,7 +141,12 @@ FILE* WinFopen(const char* path, const char* mode) {
     // O_EXCL also refuses a link, even one that leads nowhere.
     flags |= O_EXCL;
   }
-  const std::string host = platform::HostPath(path).string();
+  const std::optional<std::filesystem::path> hostPath = platform::HostPath(path);
+  if (!hostPath) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const std::string host = hostPath->string();
   struct stat entry {};
   if (exclusive && ::lstat(host.c_str(), &entry) == 0) {
     errno = EEXIST;

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -116,7 +117,7 @@ bool IsDriveRoot(const fs::path& host) {
 }
 
 // The host path of a Windows path, or false with the error set for a path
-// that names nothing.
+// that names nothing or a name Windows refuses.
 bool ToHost(LPCSTR windowsPath, fs::path& host) {
   if (windowsPath == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -126,7 +127,12 @@ bool ToHost(LPCSTR windowsPath, fs::path& host) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
-  host = platform::HostPath(windowsPath);
+  const std::optional<fs::path> found = platform::HostPath(windowsPath);
+  if (!found) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  host = *found;
   return true;
 }
 
@@ -178,7 +184,13 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
     folder = pattern.substr(0, 2);
     pattern = pattern.substr(2);
   }
-  const fs::path hostFolder = platform::HostPath(folder);
+  // Only the last component is a pattern; the folder is a path like any other.
+  const std::optional<fs::path> folderPath = platform::HostPath(folder);
+  if (!folderPath) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  const fs::path& hostFolder = *folderPath;
 
   struct stat folderStat;
   if (::stat(hostFolder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) {

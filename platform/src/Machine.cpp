@@ -2,8 +2,10 @@
 
 #include "DefaultFiles.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <mutex>
 #include <sstream>
 
@@ -18,6 +20,7 @@ struct MachineState {
   uint64_t Generation = 1;
   uint64_t EnsuredGeneration = 0;
   uint64_t FactsGeneration = 0;
+  uint64_t FaultReportedGeneration = 0;
   MachineFacts CurrentFacts;
 };
 
@@ -49,6 +52,11 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+std::string LowerAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 MachineFacts ReadFacts(const fs::path& ini) {
   MachineFacts facts;
   std::ifstream in(ini);
@@ -73,7 +81,11 @@ MachineFacts ReadFacts(const fs::path& ini) {
     } else if (key == "build") {
       if (!value.empty()) facts.Build = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (key == "account") {
-      facts.Administrator = value != "user";
+      const std::string account = LowerAscii(value);
+      // Rights are never granted on a value that names no account.
+      facts.Administrator = account == "administrator";
+      if (!facts.Administrator && account != "user")
+        facts.Fault = "machine.ini: account must be administrator or user, not \"" + value + "\"";
     } else if (key == "memory") {
       char* end = nullptr;
       unsigned long long bytes = std::strtoull(value.c_str(), &end, 10);
@@ -127,8 +139,15 @@ bool EnsureMachine() {
     if (!out.flush()) return false;
   }
   if (!WriteDefaultWindowsFiles(windows)) return false;
+  const std::string fault = Facts().Fault;
   MachineState& s = State();
   std::lock_guard<std::mutex> guard(s.Lock);
+  if (!fault.empty()) {
+    // Said once per machine, not at every call that finds it unusable.
+    if (s.FaultReportedGeneration != generation) std::cerr << fault << std::endl;
+    s.FaultReportedGeneration = generation;
+    return false;
+  }
   if (s.Generation == generation) s.EnsuredGeneration = generation;
   return true;
 }

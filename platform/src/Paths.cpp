@@ -2,6 +2,7 @@
 #include <platform/Paths.h>
 
 #include <array>
+#include <optional>
 #include <cctype>
 #include <system_error>
 #include <vector>
@@ -53,7 +54,11 @@ std::string FoldName(std::string_view ansi) {
   return folded;
 }
 
-fs::path HostPath(const std::string& windowsPath) {
+std::optional<fs::path> HostPath(const std::string& windowsPath) {
+  // Windows takes "?" and "*" for wildcards in no path but a search pattern;
+  // a name that code page 1251 lacks reaches the program with "?" in it and
+  // would otherwise be matched to whichever entry folds alike.
+  if (windowsPath.find_first_of("?*") != std::string::npos) return std::nullopt;
   std::string rest = windowsPath;
   fs::path base;
   fs::path start;

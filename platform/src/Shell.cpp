@@ -112,11 +112,12 @@ Found FindFile(const std::string& file, const std::vector<std::string>& folders)
   Found found;
   for (const std::string& prefix : prefixes) {
     for (const std::string& name : CandidateNames(file)) {
-      const fs::path host = platform::HostPath(prefix + name);
+      // A name Windows refuses finds nothing.
+      const std::optional<fs::path> host = platform::HostPath(prefix + name);
       std::error_code ec;
-      if (!fs::exists(host, ec)) continue;
-      const bool document = ExtensionOf(name) == "msc" && fs::is_regular_file(host, ec);
-      if (document || IsExecutableFile(host)) {
+      if (!host || !fs::exists(*host, ec)) continue;
+      const bool document = ExtensionOf(name) == "msc" && fs::is_regular_file(*host, ec);
+      if (document || IsExecutableFile(*host)) {
         found.File = host;
         return found;
       }
@@ -233,7 +234,7 @@ int Execute(const char* verb, const char* file, const char* parameters, const ch
   if (directory != nullptr && *directory != 0) {
     folder = platform::HostPath(directory);
     std::error_code ec;
-    if (!fs::is_directory(*folder, ec)) return SE_ERR_PNF;
+    if (!folder || !fs::is_directory(*folder, ec)) return SE_ERR_PNF;
   }
 
   if (StartsWithNoCase(name, "http:") || StartsWithNoCase(name, "https:") ||
@@ -278,13 +279,14 @@ int ExecuteCommandLine(const char* cmdLine) {
   for (const std::string& argument : SplitParameters(line.substr(rest)))
     arguments.push_back(platform::AnsiToUtf8(argument));
   for (const std::string& name : CandidateNames(program)) {
-    const fs::path host = platform::HostPath(name);
+    const std::optional<fs::path> host = platform::HostPath(name);
     std::error_code ec;
-    if (fs::exists(host, ec)) return Start(host, arguments, std::nullopt);
+    if (host && fs::exists(*host, ec)) return Start(*host, arguments, std::nullopt);
   }
+  // A name Windows refuses is no file, whatever its folder.
+  const std::optional<fs::path> host = platform::HostPath(program);
   std::error_code ec;
-  return fs::is_directory(platform::HostPath(program).parent_path(), ec) ? ERROR_FILE_NOT_FOUND
-                                                                         : ERROR_PATH_NOT_FOUND;
+  return !host || fs::is_directory(host->parent_path(), ec) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <platform/Paths.h>
 
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -53,4 +54,19 @@ BOOL GetVersionExA(LPOSVERSIONINFOA versionInformation) {
   versionInformation->dwPlatformId = facts.Platform == "9x" ? VER_PLATFORM_WIN32_WINDOWS : VER_PLATFORM_WIN32_NT;
   std::memset(versionInformation->szCSDVersion, 0, sizeof versionInformation->szCSDVersion);
   return TRUE;
+}
+
+void GetLocalTime(LPSYSTEMTIME systemTime) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  systemTime->wYear = static_cast<WORD>(local.tm_year + 1900);
+  systemTime->wMonth = static_cast<WORD>(local.tm_mon + 1);
+  systemTime->wDayOfWeek = static_cast<WORD>(local.tm_wday);
+  systemTime->wDay = static_cast<WORD>(local.tm_mday);
+  systemTime->wHour = static_cast<WORD>(local.tm_hour);
+  systemTime->wMinute = static_cast<WORD>(local.tm_min);
+  systemTime->wSecond = static_cast<WORD>(local.tm_sec);
+  systemTime->wMilliseconds = static_cast<WORD>(now.tv_nsec / 1000000);
 }

@@ -26,9 +26,8 @@ class HtmlPage {
   std::string GetBody();
 
  private:
-  std::string Upper() const;
-  bool Hidden(int pos, const std::string& text);
-  int FirstBodyTag(const std::string& upper);
+  struct Upper;
+  static int FirstBodyTag(const Upper& upper);
 
   std::string* Text;
 };

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <ctime>
 
 std::string ProgramFolder = "./";
 std::string LastErrorText;
@@ -18,13 +17,12 @@ std::string EntryHead(const char* source, unsigned long line) {
   static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
   char date[64];
-  std::snprintf(date, sizeof date, "%s %s %02d %02d:%02d:%02d %4d\n", kDays[local.tm_wday],
-                kMonths[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                local.tm_year + 1900);
+  std::snprintf(date, sizeof date, "%s %s %02d %02d:%02d:%02d %4d\n", kDays[local.wDayOfWeek],
+                kMonths[local.wMonth - 1], local.wDay, local.wHour, local.wMinute, local.wSecond,
+                local.wYear);
   return std::string(date) + source + " line " + ULongToString(static_cast<uint32_t>(line), false) +
          ": ";
 }

@@ -6,8 +6,9 @@
 
 #include <windows.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -94,11 +95,18 @@ std::string SIniFileClass::GetValue(const std::string& key) {
 int32_t SIniFileClass::GetIntValue(const std::string& key) {
   const inivalues* pair = FindValue(key);
   if (pair == nullptr) return 0;
+  // Blanks only may lead, not the other white space the C library skips.
+  const std::string& text = pair->Value;
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
   // Out-of-range numbers stop at the nearest end of the 32-bit range.
-  const long long value = std::strtoll(pair->Value.c_str(), nullptr, 10);
-  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
+  const int64_t limit = negative ? -int64_t{std::numeric_limits<int32_t>::min()} : std::numeric_limits<int32_t>::max();
+  int64_t magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    magnitude = std::min(limit, magnitude * 10 + (text[i] - '0'));
+  return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
 
 GapParser SIniFileClass::GetValueList(const std::string& key) { return GapParser(GetValue(key)); }
@@ -124,17 +132,26 @@ void SIniFileClass::SetIntValue(const std::string& key, int32_t value) {
 }
 
 void SIniFileClass::Save(const std::string& path) {
+  // The comments of each position in their stored order, gathered in one
+  // pass; a position no line has (negative, or past the last value) is not
+  // written.
+  const size_t positions = 2 * Values.size() + 1;
+  std::vector<std::vector<const std::string*>> commentsAt(positions);
+  for (const inicomments& comment : Comments)
+    if (comment.Position >= 0 && static_cast<size_t>(comment.Position) < positions)
+      commentsAt[static_cast<size_t>(comment.Position)].push_back(&comment.Text);
+
   std::string text;
-  auto addComments = [&](int32_t position) {
-    for (const inicomments& comment : Comments)
-      if (comment.Position == position) text += comment.Text + "\r\n";
+  auto addLine = [&text](const std::string& line) { text.append(line).append("\r\n"); };
+  auto addComments = [&](size_t position) {
+    for (const std::string* comment : commentsAt[position]) addLine(*comment);
   };
-  int32_t n = 0;
+  size_t n = 0;
   for (const inivalues& pair : Values) {
     addComments(2 * n);
-    text += pair.Key + "\r\n";
+    addLine(pair.Key);
     addComments(2 * n + 1);
-    text += pair.Value + "\r\n";
+    addLine(pair.Value);
     ++n;
   }
   addComments(2 * n);

@@ -30,6 +30,15 @@ int FindLastSubstring(const char* text, const char* what, int from) {
   return -1;
 }
 
+std::vector<int> FindAllSubstrings(const char* text, const char* what) {
+  const std::string_view source(text), search(what);
+  std::vector<int> found;
+  if (search.empty()) return found;
+  for (size_t i = source.find(search); i != std::string_view::npos; i = source.find(search, i + 1))
+    found.push_back(static_cast<int>(i));
+  return found;
+}
+
 std::string ReplaceAll(const char* text, const char* what, const char* with, int from) {
   const std::string_view source(text), search(what);
   if (search.empty() || from < 0 || static_cast<size_t>(from) >= source.size()) return text;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // A text whose letters the case conversions change in place; it knows the
 // Cyrillic letters of code page 1251.
@@ -26,6 +27,11 @@ std::string ToLowerCase(eru_string s);
 int FindSubstring(const char* text, const char* what, int from);
 int FindLastSubstring(const char* text, const char* what, int from);
 std::string ReplaceAll(const char* text, const char* what, const char* with, int from);
+// Every position at which a non-empty what stands wholly inside text,
+// ascending, overlapping ones included: one pass where a search from each
+// found position would cross the text again and again. None for an empty
+// what.
+std::vector<int> FindAllSubstrings(const char* text, const char* what);
 
 // Whole files on Windows paths. Each throws the text "File input-output error
 // occurred" when its file cannot be opened.

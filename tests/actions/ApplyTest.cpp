@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 
+#include <ostream>
 #include <regex>
 
 namespace {
@@ -52,6 +53,8 @@ struct CancelCase {
   const char16_t* Text;
   const char16_t* Caption;
 };
+
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.Name; }
 
 class FirstBoxCancel : public ActionsTest, public ::testing::WithParamInterface<CancelCase> {};
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QStyleOptionButton>
 
+#include <ostream>
 #include <stdexcept>
 
 namespace {
@@ -50,6 +51,11 @@ std::string EventName(Event how) {
     case Event::Node: return "Node";
   }
   return "";
+}
+
+void PrintTo(const TopicCase& c, std::ostream* out) {
+  *out << c.Control << " by " << EventName(c.How) << ": topic " << c.Topic;
+  if (c.Node != -1) *out << ", node " << c.Node;
 }
 
 // Where a user's pointer lands on the control: a check box at its indicator,
@@ -363,6 +369,8 @@ struct OverrideCase {
   const char* Box;
   std::vector<const char*> Editors;
 };
+
+void PrintTo(const OverrideCase& c, std::ostream* out) { *out << c.Box; }
 
 class OverrideBox : public HelpModeTest, public ::testing::WithParamInterface<OverrideCase> {};
 

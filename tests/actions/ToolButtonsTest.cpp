@@ -5,6 +5,8 @@
 
 #include <framework/Text.h>
 
+#include <ostream>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -17,6 +19,8 @@ struct ToolCase {
   const char* Button;
   const char* Started;  // what the tool's program was started with
 };
+
+void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.Button << " starts " << c.Started; }
 
 class ToolButton : public ActionsTest, public ::testing::WithParamInterface<ToolCase> {
  protected:

@@ -97,6 +97,34 @@ TEST_F(HelpBook, TopicsEndAtTheFirstMissingNumber) {
   EXPECT_EQ(Log(), std::vector<std::string>{kLogSource + "139: Error Help: Not Found Index-3"});
 }
 
+TEST_F(HelpBook, MarkersCountOnlyAsWrittenWhereverTheyStand) {
+  const std::string zero = Topic(0, "1,1", "a");
+  const std::string zeroText = "<!--%Index0&1,1%-->a";
+  const struct {
+    const char* Name;
+    std::string Body;
+    std::vector<std::string> Texts;  // the topics' texts; the no-topic entry follows
+  } cases[] = {
+      {"a number with a leading zero is another number", zero + "<!--%Index01&2,2%-->b<!--%/Index1%-->", {zeroText}},
+      {"a longer number is another number", zero + Topic(10, "5,5", "ten"), {zeroText}},
+      {"the first start marker of a number counts", zero + Topic(0, "2,2", "b"), {zeroText}},
+      {"an end marker before the start is passed over", "<!--%/Index0%-->" + zero, {zeroText}},
+      {"a marker inside a cut-off marker", "<!--%Index" + zero, {zeroText}},
+      {"an end marker of another number stays in the topic",
+       zero + "<!--%Index1&1,1%-->b<!--%/Index01%-->c<!--%/Index1%-->",
+       {zeroText, "<!--%Index1&1,1%-->b<!--%/Index01%-->c"}},
+      {"topics in any order", Topic(2, "3,3", "c") + Topic(1, "2,2", "b") + zero,
+       {zeroText, "<!--%Index1&2,2%-->b", "<!--%Index2&3,3%-->c"}},
+  };
+  for (const auto& c : cases) {
+    auto book = Open(Book(c.Body));
+    ASSERT_EQ(book->Topics.size(), c.Texts.size() + 1) << c.Name;
+    for (size_t i = 0; i < c.Texts.size(); ++i) EXPECT_EQ(TextOf(book->Topics[i]), c.Texts[i]) << c.Name << " " << i;
+    EXPECT_EQ(TextOf(book->Topics.back()), kNoTopic) << c.Name;
+  }
+  EXPECT_TRUE(Log().empty());
+}
+
 TEST(HelpBookMarkers, MalformedMarkerKeepsEarlierTopicsWithoutTheNoTopicEntry) {
   const std::string good = Topic(0, "10,20", "zero");
   const struct {

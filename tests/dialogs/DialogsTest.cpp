@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -61,6 +62,7 @@ const DialogCase kDialogs[] = {
 };
 
 std::string CaseName(const ::testing::TestParamInfo<DialogCase>& info) { return info.param.Name; }
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.Name; }
 
 // A machine of the test's own, an owner window away from the desktop's
 // centre, and an xdg-open first on PATH that records every address it is
@@ -214,6 +216,8 @@ struct LinkCase {
   const char* Control;
   std::string Address;
 };
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.Name << ": " << c.Address; }
 
 const LinkCase kLinks[] = {
     {"AboutMail", [](QWidget* owner) { return new TAboutForm(owner); }, "StaticText6",

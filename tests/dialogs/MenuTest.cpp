@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -18,6 +19,8 @@ struct MenuCase {
   const char* DialogClass;
   const char* Title;
 };
+
+void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.Item << " opens " << c.DialogClass; }
 
 const MenuCase kItems[] = {
     {"MAbout", "TAboutForm", "About Velmora"},

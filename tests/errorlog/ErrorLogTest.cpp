@@ -1,16 +1,21 @@
 #include "ErrorLog/ErrorLog.h"
 
 #include "support/TestMachine.h"
+#include "support/TimeZone.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <regex>
+#include <string>
 
 namespace {
 
 using velmora::test::ReadHostFile;
 using velmora::test::TestMachine;
+using velmora::test::TimeZone;
 
 // The 24-character date line: weekday, month, zero-padded day, time, year.
 const std::regex kDateLine("(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
@@ -30,6 +35,38 @@ TEST(ErrorLog, AppendsEntriesEachWithItsDateLineAndAnEmptyLine) {
   ASSERT_TRUE(std::regex_match(text, match, entry)) << text;
   EXPECT_TRUE(std::regex_match(match[1].str(), kDateLine)) << match[1];
   EXPECT_TRUE(std::regex_match(match[2].str(), kDateLine)) << match[2];
+}
+
+// The date line of a moment, worked out from universal time and the zone's
+// offset east of Greenwich.
+std::string DateLineAt(std::time_t moment, long offsetSeconds) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t shifted = moment + offsetSeconds;
+  std::tm utc{};
+  gmtime_r(&shifted, &utc);
+  char line[32];
+  std::snprintf(line, sizeof line, "%s %s %02d %02d:%02d:%02d %4d", kDays[utc.tm_wday], kMonths[utc.tm_mon],
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, utc.tm_year + 1900);
+  return line;
+}
+
+TEST(ErrorLog, DateLineIsTheLocalTimeOfTheEntry) {
+  TestMachine machine;
+  struct Zone {
+    const char* Name;
+    long Offset;
+  };
+  for (const Zone zone : {Zone{"UTC0", 0}, Zone{"XST-5:30", 5 * 3600 + 1800}, Zone{"YST11", -11 * 3600}}) {
+    TimeZone timeZone(zone.Name);
+    const std::time_t before = std::time(nullptr);
+    SetLastErrorText("message", "source", 7);
+    const std::time_t after = std::time(nullptr);
+    const std::string line = LastErrorText.substr(0, 24);
+    EXPECT_TRUE(line == DateLineAt(before, zone.Offset) || line == DateLineAt(after, zone.Offset))
+        << zone.Name << ": " << line << " is not " << DateLineAt(before, zone.Offset);
+  }
 }
 
 TEST(ErrorLog, UnopenableLogThrowsTenAndWritesNothing) {

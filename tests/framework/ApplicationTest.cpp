@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -60,6 +61,8 @@ struct FailureCase {
   std::function<void()> Fail;
   std::string Shown;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.Name; }
 
 class HandlerFailureTest : public ApplicationTest, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 class CursorTest : public ::testing::Test {
@@ -49,6 +51,10 @@ struct ShapeCase {
   TCursor Cursor;
   Qt::CursorShape Shape;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* out) {
+  *out << "cursor " << static_cast<int>(c.Cursor) << " as shape " << static_cast<int>(c.Shape);
+}
 
 class CursorShapeTest : public CursorTest, public ::testing::WithParamInterface<ShapeCase> {};
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -80,6 +81,10 @@ struct RealBoxCase {
   QMessageBox::StandardButton Press;  // NoButton: close the box
   int Answer;
 };
+
+void PrintTo(const RealBoxCase& c, std::ostream* out) {
+  *out << "type " << c.Type << ", button " << c.Press << ", answer " << c.Answer;
+}
 
 class RealBoxTest : public DialogsTest, public ::testing::WithParamInterface<RealBoxCase> {};
 

@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -56,6 +57,8 @@ struct BadCase {
   const char* Name;
   QByteArray Bytes;
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.Name; }
 
 class JpegFailureTest : public ::testing::TestWithParam<BadCase> {};
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -96,6 +97,10 @@ struct ReadCase {
   const char* TextAfter;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) {
+  *out << c.Min << ".." << c.Max << ", typed \"" << c.Typed << "\"";
+}
+
 class SpinEditReadTest : public SpinEditTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(SpinEditReadTest, ValueReadsTheTextAsTyped) {
@@ -137,6 +142,10 @@ struct FocusCase {
   const char* TextAfter;
 };
 
+void PrintTo(const FocusCase& c, std::ostream* out) {
+  *out << c.Min << ".." << c.Max << ", typed \"" << c.Typed << "\"";
+}
+
 class SpinEditFocusTest : public SpinEditTest, public ::testing::WithParamInterface<FocusCase> {};
 
 TEST_P(SpinEditFocusTest, LosingTheFocusClampsTheValue) {
@@ -162,6 +171,8 @@ struct SetCase {
   int Min, Max, Set;
   const char* Text;
 };
+
+void PrintTo(const SetCase& c, std::ostream* out) { *out << c.Min << ".." << c.Max << ", set " << c.Set; }
 
 class SpinEditSetTest : public SpinEditTest, public ::testing::WithParamInterface<SetCase> {};
 

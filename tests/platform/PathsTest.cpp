@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <ostream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -87,6 +89,54 @@ TEST(Machine, IsCreatedWithItsDefaults) {
   EXPECT_FALSE(platform::Facts().Administrator);
   EXPECT_EQ(platform::Facts().PhysicalMemory, uint64_t{8} << 30);
 }
+
+struct AccountCase {
+  const char* Value;
+  bool Usable;
+  bool Administrator;
+};
+
+void PrintTo(const AccountCase& c, std::ostream* out) { *out << '"' << c.Value << '"'; }
+
+class MachineAccount : public ::testing::TestWithParam<AccountCase> {};
+
+TEST_P(MachineAccount, IsReadIgnoringCaseAndAnyOtherValueFailsTheMachine) {
+  const AccountCase& c = GetParam();
+  TestMachine machine;
+  ASSERT_TRUE(platform::EnsureMachine());
+  WriteHostFile(machine.Machine / "machine.ini", std::string("platform=NT\naccount=") + c.Value + "\n");
+  platform::SelectMachine(machine.Machine);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::EnsureMachine(), c.Usable);
+  EXPECT_EQ(platform::EnsureMachine(), c.Usable);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(platform::Facts().Administrator, c.Administrator);
+
+  HKEY key = nullptr;
+  const LONG created = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Probe", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                       &key, nullptr);
+  if (created == ERROR_SUCCESS) RegCloseKey(key);
+  if (c.Usable) {
+    EXPECT_TRUE(platform::Facts().Fault.empty());
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(created, c.Administrator ? ERROR_SUCCESS : ERROR_ACCESS_DENIED);
+  } else {
+    const std::string fault =
+        "machine.ini: account must be administrator or user, not \"" + std::string(c.Value) + "\"";
+    EXPECT_EQ(platform::Facts().Fault, fault);
+    // Once, however often the machine is asked for.
+    EXPECT_EQ(said, fault + "\n");
+    EXPECT_NE(created, ERROR_SUCCESS);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, MachineAccount,
+                         ::testing::Values(AccountCase{"administrator", true, true},
+                                           AccountCase{"Administrator", true, true},
+                                           AccountCase{"ADMINISTRATOR", true, true}, AccountCase{"user", true, false},
+                                           AccountCase{"User", true, false}, AccountCase{"USER", true, false},
+                                           AccountCase{"", false, false}, AccountCase{"admin", false, false},
+                                           AccountCase{"users", false, false}, AccountCase{"guest", false, false}));
 
 TEST(Machine, FolderThatCannotBeCreatedIsReported) {
   TestMachine machine;

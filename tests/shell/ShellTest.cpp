@@ -188,6 +188,21 @@ TEST_F(Shell, AnswersWithAFailureCodeWhenNothingCanStart) {
   EXPECT_TRUE(WaitForRecord(RecordFile));
 }
 
+TEST_F(Shell, StartsNothingNamedWithMarksWindowsRefuses) {
+  // Both names reach the program as "??": neither is started in their place.
+  WriteRecordingTool(System32 / Utf8(u8"工具.exe"), RecordFile);
+  WriteRecordingTool(System32 / Utf8(u8"程序"), RecordFile);
+  fs::create_directories(platform::DriveC() / Utf8(u8"文件夹"));
+  WriteRecordingTool(System32 / "tool.exe", RecordFile);
+  EXPECT_EQ(Execute("??.exe"), SE_ERR_FNF);
+  EXPECT_EQ(Execute("C:\\WINDOWS\\system32\\??"), SE_ERR_FNF);
+  EXPECT_EQ(Execute("t*.exe"), SE_ERR_FNF);
+  EXPECT_EQ(Execute("tool.exe", nullptr, nullptr, "C:\\???"), SE_ERR_PNF);
+  EXPECT_EQ(WinExec("C:\\WINDOWS\\system32\\??.exe", SW_RESTORE), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(WinExec("\"C:\\WINDOWS\\system32\\??\" /x", SW_RESTORE), static_cast<UINT>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(fs::exists(RecordFile));
+}
+
 TEST_F(Shell, StartsInTheGivenFolder) {
   WriteRecordingTool(System32 / "tool.exe", RecordFile);
   fs::create_directories(platform::DriveC() / "work");

@@ -108,14 +108,45 @@ TEST_F(SIniFile, ReadsValuesByExactKey) {
 }
 
 TEST_F(SIniFile, ReadsIntegerValues) {
-  SIniFileClass ini(Fixture("a\n640\nb\n-5\nc\n12ab\nd\nabc\ne\n\nf\n+7\ng\n99999999999\nh\n-99999999999\n"));
+  SIniFileClass ini(Fixture("a\n640\nb\n-5\nc\n12ab\nd\nabc\ne\n\nf\n+7\ng\n99999999999\nh\n-99999999999\n"
+                            "i\n\r13\nj\n\v13\nk\n\f13\n"));
   struct Case {
     const char* Key;
     int32_t Value;
   };
   for (const Case& c : {Case{"a", 640}, Case{"b", -5}, Case{"c", 12}, Case{"d", 0}, Case{"e", 0}, Case{"f", 7},
-                        Case{"g", 2147483647}, Case{"h", -2147483647 - 1}, Case{"absent", 0}})
+                        Case{"g", 2147483647}, Case{"h", -2147483647 - 1}, Case{"i", 0}, Case{"j", 0}, Case{"k", 0},
+                        Case{"absent", 0}})
     EXPECT_EQ(ini.GetIntValue(c.Key), c.Value) << c.Key;
+}
+
+TEST_F(SIniFile, IntegerValuesAllowLeadingBlanksAndASignOnly) {
+  SIniFileClass ini(Fixture("n\n0\n"));
+  struct Case {
+    std::string Text;
+    int32_t Value;
+  };
+  const Case cases[] = {
+      {" 13", 13},          {"   -13", -13},       {"  +13x", 13},      {"13 4", 13},
+      {"\r13", 0},          {"\v13", 0},           {"\f13", 0},          {"\t13", 0},
+      {"\n13", 0},          {"- 13", 0},           {"+-13", 0},         {"-", 0},
+      {"00042", 42},        {"-0", 0},             {"2147483647", 2147483647},
+      {"2147483648", 2147483647},                  {"-2147483648", -2147483647 - 1},
+      {"-2147483649", -2147483647 - 1},            {"123456789012345678901234567890", 2147483647},
+  };
+  for (const Case& c : cases) {
+    ini.SetValue("n", c.Text);
+    EXPECT_EQ(ini.GetIntValue("n"), c.Value) << '"' << c.Text << '"';
+  }
+}
+
+TEST_F(SIniFile, SavesEachCommentAtItsPositionInStoredOrderAndNoneElsewhere) {
+  SIniFileClass ini(Fixture("K\nv\nL\nw\n"));
+  ini.Comments = {{4, ";after all"}, {2, ";before L"}, {0, ";first"}, {5, ";past the end"},
+                  {-1, ";before the start"}, {0, ";first too"}, {3, ";inside L"}, {1, ";inside K"}};
+  ini.Save();
+  EXPECT_EQ(Saved(), ";first\r\n;first too\r\nK\r\n;inside K\r\nv\r\n;before L\r\nL\r\n;inside L\r\nw\r\n"
+                     ";after all\r\n");
 }
 
 TEST_F(SIniFile, ChangesTheFirstPairWithTheKeyAndSavesAll) {

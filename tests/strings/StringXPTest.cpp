@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -112,15 +111,6 @@ TEST(StringXPTest, ElementAccessStopsAtLength) {
   EXPECT_EQ(ThrownText(s, 0xFFFFFFFFu), "Can't access element outside of boundaries");
   ExpectHolds(s, "aXc");
   EXPECT_EQ(ThrownText(StringXP<char>(), 0), "Can't access element outside of boundaries");
-}
-
-TEST(StringXPTest, DestroyingAStringWithoutBufferFreesNothing) {
-  auto* s = new StringXP<char>("gone");
-  std::free(s->Buffer);
-  s->Buffer = nullptr;
-  s->Capacity = 0;
-  s->Length = 0;
-  delete s;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -224,6 +225,34 @@ TEST_F(SystemTools, WritesWhatTheWholeFileFunctionsWouldWrite) {
       WriteTextFile(referenceWin.c_str(), RemovedOneByOne(ReadTextFile(referenceWin)));
     ASSERT_TRUE(ShowHiddenComponents());
     ASSERT_EQ(ReadHostFile(List), ReadHostFile(reference)) << i;
+  }
+}
+
+TEST_F(SystemTools, ListOfFourGibibytesOrMoreIsRefusedAndStaysAsItWas) {
+  const uint64_t fourGiB = uint64_t{1} << 32;
+  const std::string eightBit = "[Components]\nX=a,HIDE,7\n";
+  const std::string wide = Bytes({0xFF, 0xFE}) + Utf16(u"[Components]\r\nX=a,HIDE,7\r\n");
+  struct Case {
+    std::string Head;  // the first bytes; the rest is a hole of zero bytes
+    uint64_t Size;
+  };
+  for (const Case& c : {Case{eightBit, fourGiB + eightBit.size()}, Case{wide, fourGiB + wide.size()},
+                        Case{eightBit, fourGiB}, Case{wide, fourGiB + 1}}) {
+    WriteHostFile(List, c.Head);
+    fs::resize_file(List, c.Size);
+    bool shown;
+    {
+      // Whatever goes wrong, nothing near the list's size is written.
+      FileSizeLimit limit(1 << 20);
+      shown = ShowHiddenComponents();
+    }
+    EXPECT_FALSE(shown) << c.Size;
+    EXPECT_EQ(fs::file_size(List), c.Size);
+    std::ifstream list(List, std::ios::binary);
+    std::string head(c.Head.size(), '\0');
+    list.read(head.data(), static_cast<std::streamsize>(head.size()));
+    EXPECT_EQ(head, c.Head) << c.Size;
+    EXPECT_TRUE(Leftovers().empty());
   }
 }
 

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ struct ActivationCase {
   QSystemTrayIcon::ActivationReason Reason;
   bool Acts;
 };
+
+void PrintTo(const ActivationCase& c, std::ostream* out) { *out << c.Name; }
 
 const ActivationCase kActivations[] = {
     {"LeftDoubleClickOnDoubleClick", imLeftDoubleClick, QSystemTrayIcon::DoubleClick, true},

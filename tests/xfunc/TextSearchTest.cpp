@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 TEST(TextSearch, FindSubstring) {
@@ -29,6 +31,17 @@ TEST(TextSearch, FindLastSubstring) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FindLastSubstring(c.Text, c.What, c.From), c.Expected) << c.Text << " / " << c.What << " from " << c.From;
+}
+
+TEST(TextSearch, FindAllSubstrings) {
+  struct Case {
+    const char *Text, *What;
+    std::vector<int> Expected;
+  } cases[] = {
+      {"abcabc", "bc", {1, 4}}, {"aaaa", "aa", {0, 1, 2}}, {"abc", "abcd", {}}, {"abc", "abc", {0}},
+      {"", "a", {}},            {"abc", "", {}},           {"a\0a", "a", {0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindAllSubstrings(c.Text, c.What), c.Expected) << c.Text << " / " << c.What;
 }
 
 TEST(TextSearch, ReplaceAll) {

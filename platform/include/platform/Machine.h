@@ -14,8 +14,11 @@ struct MachineFacts {
   uint32_t MajorVersion = 5;
   uint32_t MinorVersion = 1;
   uint32_t Build = 2600;
-  bool Administrator = true;              // account = administrator | user
+  bool Administrator = true;              // account = administrator | user, any case
   std::optional<uint64_t> PhysicalMemory;  // bytes; the host's when unset
+  // Why the machine cannot be used, naming the key of machine.ini that says
+  // something it must not; empty when every fact is usable.
+  std::string Fault;
 };
 
 // The machine folder in use: the one selected last, else VELMORA_MACHINE,
@@ -30,7 +33,8 @@ void SelectMachine(const std::filesystem::path& folder);
 uint64_t MachineGeneration();
 
 // Creates the machine folder with its defaults when parts are missing.
-// False when the folder cannot be created or written.
+// False when the folder cannot be created or written, or when its facts have
+// a fault (said once on the standard error).
 bool EnsureMachine();
 
 // The facts of machine.ini (defaults for what it does not say).

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,10 @@ namespace platform {
 // A Windows path (code page 1251; backslashes or slashes separate) as a host
 // path: C: is the machine's drive_c, Z: the host's root, a relative path
 // starts at the current folder. A component that does not exist with the
-// given letters is matched ignoring case, as Windows does.
-std::filesystem::path HostPath(const std::string& windowsPath);
+// given letters is matched ignoring case, as Windows does. Nothing for a path
+// that holds "?" or "*": Windows refuses such a name (ERROR_INVALID_NAME) in
+// every path but a search pattern, which never comes here.
+std::optional<std::filesystem::path> HostPath(const std::string& windowsPath);
 
 // A host path as the Windows path a program sees: under drive_c as C:,
 // anything else as Z:.

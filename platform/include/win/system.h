@@ -1,4 +1,4 @@
-// System facts: the running module, the Windows folder, memory.
+// System facts: the running module, the Windows folder, memory, the clock.
 #pragma once
 
 #include "types.h"
@@ -43,3 +43,17 @@ typedef struct _OSVERSIONINFOA {
 // build as stated. FALSE with ERROR_INSUFFICIENT_BUFFER when the size field
 // is not sizeof(OSVERSIONINFOA).
 BOOL GetVersionExA(LPOSVERSIONINFOA versionInformation);
+
+typedef struct _SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;      // 1 = January
+  WORD wDayOfWeek;  // 0 = Sunday
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+} SYSTEMTIME, *LPSYSTEMTIME;
+
+// The current date and time in the local time zone.
+void GetLocalTime(LPSYSTEMTIME systemTime);
