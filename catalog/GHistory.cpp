@@ -43,11 +43,8 @@ bool NothingLeft(OFileSystem& files, const std::string& path) {
 const char* const GHistory::DamagedRecord = "History event is damaged";
 
 GHistory::GHistory(const std::string& path, int clusterSize)
-    : Store(nullptr), Cursor(0), Path(path), ClusterSize(clusterSize) {
-  Store = new XFSWrapper(Path, 1, 0, ClusterSize, 0);
-}
-
-GHistory::~GHistory() { delete Store; }
+    : Store(std::make_unique<XFSWrapper>(path, 1, 0, clusterSize, 0)), Cursor(0), Path(path),
+      ClusterSize(clusterSize) {}
 
 XFSWrapper& GHistory::MountedStore() {
   if (Store == nullptr) throw kNotMounted;
@@ -60,32 +57,20 @@ void GHistory::ReadWhole(XFSWrapper& store, void* buffer, int length) {
 
 void GHistory::AddEvent(HistoryObject& event) {
   XFSWrapper& store = MountedStore();
+  const XFSWrapper::Hold hold(store);
+  const XFSWrapper::ClosingScope closing(store);
   const int id = store.NewRecordID();
-  bool created;
-  try {
-    created = store.CreateRecord(id, 0, true);
-  } catch (...) {
-    store.CloseRecord();
-    throw;
-  }
   // An id that already holds a record means the store's files disagree;
   // that record is a stored snapshot and stays as it is.
-  if (!created) {
-    store.CloseRecord();
-    throw kEventExists;
-  }
-  // A record left incomplete is passed over by every later reading.
-  try {
-    event.Deleted = 0;
-    WriteWord(store, 0);
-    WriteWord(store, static_cast<int32_t>(std::time(nullptr)));
-    event.Write(store);
-  } catch (...) {
-    store.CloseRecord();
-    throw;
-  }
+  if (!store.CreateRecord(id, 0, true)) throw kEventExists;
+  event.Deleted = 0;
+  WriteWord(store, 0);
+  WriteWord(store, static_cast<int32_t>(std::time(nullptr)));
+  event.Write(store);
   store.CloseRecord();
 }
+
+void GHistory::Flush() { MountedStore().Flush(); }
 
 void GHistory::GetFirstEvent(HistoryObject& event) {
   event.Found = 0;
@@ -102,28 +87,21 @@ void GHistory::GetNextEvent(HistoryObject& event) {
 void GHistory::FindFromCursor(HistoryObject& event) {
   XFSWrapper& store = MountedStore();
   for (;; ++Cursor) {
-    bool opened = false;
     try {
-      opened = store.OpenRecord(Cursor);
-      if (opened) {
+      const XFSWrapper::ClosingScope closing(store);
+      if (store.OpenRecord(Cursor)) {
         event.Deleted = ReadWord(store);
-        if (event.Deleted == 0) {
-          event.Time = ReadWord(store);
-          event.Read(store);
-          store.CloseRecord();
-          event.Found = 1;
-          event.RecordID = Cursor;
-          ++Cursor;
-          return;
-        }
-        store.CloseRecord();
-        continue;
+        if (event.Deleted != 0) continue;
+        event.Time = ReadWord(store);
+        event.Read(store);
+        event.Found = 1;
+        event.RecordID = Cursor;
+        ++Cursor;
+        return;
       }
     } catch (int) {
       // A record the store cannot deliver is passed over like a damaged one.
-      store.CloseRecord();
     } catch (const char* text) {
-      store.CloseRecord();
       if (text != DamagedRecord) throw;
     }
     if (store.RecordCount() < Cursor) return;
@@ -134,18 +112,14 @@ void GHistory::GetEvent(int id, HistoryObject& event) {
   event.Found = 0;
   XFSWrapper& store = MountedStore();
   try {
+    const XFSWrapper::ClosingScope closing(store);
     if (!store.OpenRecord(id)) throw kNoEvent;
     event.Deleted = ReadWord(store);
     event.Time = ReadWord(store);
     event.Read(store);
   } catch (const char* text) {
-    store.CloseRecord();
     throw text == DamagedRecord ? kNoEvent : text;
-  } catch (...) {
-    store.CloseRecord();
-    throw;
   }
-  store.CloseRecord();
   event.RecordID = id;
   event.Found = 1;
 }
@@ -153,10 +127,9 @@ void GHistory::GetEvent(int id, HistoryObject& event) {
 void GHistory::Clear() {
   // The old store is closed before its files go; from here on no store is
   // mounted until the new one is.
-  delete Store;
-  Store = nullptr;
+  Store.reset();
   OFileSystem files;
   if (!files.Remove(Path) && !NothingLeft(files, Path)) throw kNotCleared;
   files.CreatePath(Path, nullptr);
-  Store = new XFSWrapper(Path, 1, 0, ClusterSize, 0);
+  Store = std::make_unique<XFSWrapper>(Path, 1, 0, ClusterSize, 0);
 }
