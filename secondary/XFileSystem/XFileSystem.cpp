@@ -87,12 +87,13 @@ XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int, int 
     : BaseClusterSize(clusterSize), Levels(levels), CacheMode(cacheMode) {
   uint8_t geometry[kGeometrySize];
   bool created;
+  bool fresh = false;
   StoreFile geometryFile = OpenStoreFile(folder, kGeometryName, false, created);
   if (clusterSize == -1) {
     if (!geometryFile) Fail(16, kNotMounted, 380);
     if (!geometryFile.Read(0, geometry, kGeometrySize)) Fail(16, kDamaged, 392);
   } else {
-    bool fresh = !geometryFile || (geometryFile.Length() == 0 && HoldsNoCluster(folder));
+    fresh = !geometryFile || (geometryFile.Length() == 0 && HoldsNoCluster(folder));
     if (fresh && !ValidGeometry(clusterSize, levels)) Fail(16, kNotMounted, 405);
     if (!geometryFile) geometryFile = OpenStoreFile(folder, kGeometryName, true, created);
     if (!geometryFile) Fail(16, kNotMounted, 405);
@@ -105,6 +106,9 @@ XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int, int 
       Fail(16, kDamaged, 392);
     }
   }
+  // A geometry just written stays open until the store's next flush has
+  // made it durable with the rest.
+  if (fresh) GeometryFile = std::move(geometryFile);
   geometryFile = StoreFile();
   BaseClusterSize = LoadI32(geometry);
   Levels = geometry[4];
@@ -126,7 +130,8 @@ XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int, int 
 }
 
 bool XFileSystem::Flush() {
-  bool flushed = DataFile.Flush();
+  bool flushed = GeometryFile.Flush();
+  flushed = DataFile.Flush() && flushed;
   for (StoreFile& stack : FreeListFiles) flushed = stack.Flush() && flushed;
   return flushed;
 }

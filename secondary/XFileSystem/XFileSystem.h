@@ -102,6 +102,8 @@ class XFileSystem {
     bool Committed = false;
   };
 
+  // fsclsize while its first content waits for the flush.
+  StoreFile GeometryFile;
   // Bytes written in the batch and not yet in the file.
   Window Pending;
   // Bytes of the clusters read last, served again while nothing is written
