@@ -16,13 +16,23 @@ XFSWrapper::XFSWrapper(const std::string& folder, uint8_t cacheMode, int bufferS
       NameTree(folder),
       IDBase(folder) {}
 
+// Between two holds other processes may change the store, so what the
+// store's parts know of it is looked at again once a hold begins.
 void XFSWrapper::Acquire() {
-  if (Holds++ == 0) Lock(1);
+  if (Holds++ != 0) return;
+  Lock(1);
+  Forget();
 }
 
 bool XFSWrapper::Release() {
-  if (--Holds == 0) return Unlock();
-  return true;
+  if (--Holds != 0) return true;
+  Forget();
+  return Unlock();
+}
+
+void XFSWrapper::Forget() {
+  FileSystem.Forget();
+  IDBase.Forget();
 }
 
 void XFSWrapper::Operation::KeepForRecord() {
@@ -49,10 +59,13 @@ bool XFSWrapper::OpenRecord(int id) {
   return true;
 }
 
-// The id's record is looked for, freed and the new one created and indexed
-// under one hold of the lock.
+// The id's record is looked for, freed and the new one created under one
+// hold of the lock. The new record's clusters and its index entry are
+// written when it is settled, the entry last: a record is in the store
+// whole or not at all.
 bool XFSWrapper::CreateRecord(int id, int sizeHint, bool failIfExists) {
   Operation operation(*this);
+  Settle();
   if (OpenRecord(id)) {
     if (failIfExists) {
       // The record stays open as found, without the lock.
@@ -62,8 +75,10 @@ bool XFSWrapper::CreateRecord(int id, int sizeHint, bool failIfExists) {
     WriteUnwritten();
     FreeOpenRecord();
   }
+  IDBase.CheckID(static_cast<uint32_t>(id));
+  FileSystem.Gather();
+  Creating = true;
   const int32_t start = FileSystem.NewFile(sizeHint);
-  IDBase.SetRecord(static_cast<uint32_t>(id), start, -1);
   CurrentCluster = start;
   State = kOpenByID;
   CurrentID = id;
@@ -71,11 +86,20 @@ bool XFSWrapper::CreateRecord(int id, int sizeHint, bool failIfExists) {
   return true;
 }
 
+// The bytes are written once, also when that fails; the buffer keeps its
+// room for the next record.
 void XFSWrapper::WriteUnwritten() {
   if (Unwritten.empty()) return;
-  std::vector<uint8_t> bytes;
-  bytes.swap(Unwritten);
-  FileSystem.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  const ScopeExit written([this] { Unwritten.clear(); });
+  FileSystem.Write(Unwritten.data(), static_cast<uint32_t>(Unwritten.size()));
+}
+
+void XFSWrapper::Settle() {
+  WriteUnwritten();
+  if (!Creating) return;
+  Creating = false;
+  FileSystem.WriteGathered();
+  IDBase.SetRecord(static_cast<uint32_t>(CurrentID), CurrentCluster, -1);
 }
 
 int XFSWrapper::ReadRecord(void* buffer, int length) {
@@ -121,13 +145,17 @@ void XFSWrapper::FreeOpenRecord() {
 
 bool XFSWrapper::DeleteRecord() {
   Operation operation(*this);
-  WriteUnwritten();
+  Settle();
   FreeOpenRecord();
   return true;
 }
 
 bool XFSWrapper::Close() noexcept {
   Unwritten.clear();
+  if (Creating) {
+    Creating = false;
+    FileSystem.DropGathered();
+  }
   FileSystem.CloseFile();
   State = kClosed;
   if (RecordHolds) {
@@ -138,24 +166,32 @@ bool XFSWrapper::Close() noexcept {
 }
 
 void XFSWrapper::DropRecord() noexcept {
-  if (State != kClosed || !Unwritten.empty()) Close();
+  if (State != kClosed || Creating || !Unwritten.empty()) Close();
 }
 
 bool XFSWrapper::CloseRecord() {
   bool released = true;
   {
     const ScopeExit closing([&] { released = Close(); });
-    WriteUnwritten();
+    Settle();
   }
   return released;
 }
 
-int XFSWrapper::RecordCount() { return IDBase.RecordCount(); }
+int XFSWrapper::RecordCount() {
+  Settle();
+  if (Holds == 0) Forget();
+  return IDBase.RecordCount();
+}
 
-int XFSWrapper::NewRecordID() { return IDBase.NextFreeID(); }
+int XFSWrapper::NewRecordID() {
+  Settle();
+  if (Holds == 0) Forget();
+  return IDBase.NextFreeID();
+}
 
 void XFSWrapper::Flush() {
-  WriteUnwritten();
+  Settle();
   const bool clusters = FileSystem.Flush();
   const bool names = NameTree.Flush();
   if (!IDBase.Flush() || !clusters || !names) StoreWriteFailed(kFlushFailedLine);

@@ -63,8 +63,9 @@ class XFSWrapper : public ControlAccess {
   // or flushed, each cluster once; a failure to write them shows there.
   bool WriteRecord(const void* data, int length);
   bool DeleteRecord();
-  // Writes what the record still holds unwritten; the record is closed and
-  // the lock given back also when that fails.
+  // Writes what the record still holds unwritten, and a new record's index
+  // entry after its clusters; the record is closed and the lock given back
+  // also when that fails, and a new record then was never stored.
   bool CloseRecord();
   int RecordCount();
   int NewRecordID();
@@ -102,12 +103,18 @@ class XFSWrapper : public ControlAccess {
   // The holds of the lock: Hold objects, operations and the open record.
   int Holds = 0;
   bool RecordHolds = false;
+  // The open record is new: its clusters are gathered in the cluster file
+  // and its index entry not yet written.
+  bool Creating = false;
   std::vector<uint8_t> Unwritten;
 
   void Acquire();
   bool Release();
   void ReleaseRecordHold();
+  void Forget();
   void WriteUnwritten();
+  // Writes the unwritten bytes, and a new record with its index entry.
+  void Settle();
   void FreeOpenRecord();
   // Forgets the open record and its unwritten bytes; the result of giving
   // back the lock when nothing holds it any more.

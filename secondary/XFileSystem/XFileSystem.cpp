@@ -147,14 +147,26 @@ uint8_t XFileSystem::SizeClassFor(uint32_t size) const {
   return Levels;
 }
 
-XFileSystem::Batch::~Batch() {
-  --Fs.Batches;
-  if (!Committed && Fs.Batches == 0) Fs.Pending.Bytes.clear();
+void XFileSystem::Gather() { ++Batches; }
+
+void XFileSystem::WriteGathered() {
+  if (--Batches == 0 && !Pending.Bytes.empty()) WritePending();
 }
 
-void XFileSystem::Batch::Commit() {
-  Committed = true;
-  if (Fs.Batches == 1) Fs.WritePending();
+// A batch inside another leaves what it gathered to the outer one.
+void XFileSystem::DropGathered() noexcept {
+  if (--Batches == 0) Pending.Bytes.clear();
+}
+
+void XFileSystem::View() {
+  if (Fresh) return;
+  const int64_t length = DataFile.Length();
+  if (length < 0) Fail(17, kNoCluster, 54);
+  KnownTops.resize(FreeListFiles.size(), -1);
+  for (int32_t& top : KnownTops)
+    if (top != 0 || length != KnownLength) top = -1;
+  KnownLength = length;
+  Fresh = true;
 }
 
 void XFileSystem::Put(int64_t offset, const void* data, size_t n) {
@@ -162,6 +174,7 @@ void XFileSystem::Put(int64_t offset, const void* data, size_t n) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (Batches == 0) {
     if (!DataFile.Write(offset, bytes, n)) StoreWriteFailed(kWriteFailedLine);
+    KnownLength = std::max(KnownLength, offset + static_cast<int64_t>(n));
     return;
   }
   if (!Pending.Meets(offset, n)) {
@@ -180,13 +193,16 @@ void XFileSystem::Put(int64_t offset, const void* data, size_t n) {
 }
 
 // What was written is what the file now holds, so it serves the reads that
-// follow.
+// follow; the buffers change places to be used again.
 void XFileSystem::WritePending() {
-  Window written;
-  std::swap(written, Pending);
-  if (!DataFile.Write(written.Offset, written.Bytes.data(), written.Bytes.size()))
+  const bool written = DataFile.Write(Pending.Offset, Pending.Bytes.data(), Pending.Bytes.size());
+  if (written) KnownLength = std::max(KnownLength, Pending.End());
+  std::swap(Pending, Cached);
+  Pending.Bytes.clear();
+  if (!written) {
+    Cached.Bytes.clear();
     StoreWriteFailed(kWriteFailedLine);
-  Cached = std::move(written);
+  }
 }
 
 // Fills buffer with n bytes at offset, from memory when they are there; else
@@ -211,9 +227,7 @@ bool XFileSystem::Get(int64_t offset, void* buffer, size_t n, size_t ahead) {
 
 // The data file's length with what the batch appends.
 int64_t XFileSystem::DataLength() const {
-  const int64_t length = DataFile.Length();
-  if (length < 0) return length;
-  return Pending.Bytes.empty() ? length : std::max(length, Pending.End());
+  return Pending.Bytes.empty() ? KnownLength : std::max(KnownLength, Pending.End());
 }
 
 StoreFile& XFileSystem::StackFile(uint8_t sizeClass, unsigned long line) {
@@ -221,39 +235,45 @@ StoreFile& XFileSystem::StackFile(uint8_t sizeClass, unsigned long line) {
   return FreeListFiles[sizeClass];
 }
 
-// The top word, which must name an entry inside the stack file.
-int32_t XFileSystem::StackTop(const StoreFile& stack, unsigned long line) {
+// The top word, which must name an entry of the stack file.
+int32_t XFileSystem::StackTop(uint8_t sizeClass, unsigned long line) {
+  const StoreFile& stack = StackFile(sizeClass, line);
+  View();
+  int32_t& top = KnownTops[sizeClass];
+  if (top >= 0) return top;
   uint8_t word[kStackWord];
   if (!stack.Read(0, word, kStackWord)) Fail(21, kInfoDamaged, line);
-  const int32_t top = LoadI32(word);
-  if (top < 0 || top % kStackWord != 0 || top > INT32_MAX - kStackWord) Fail(21, kInfoDamaged, line);
+  const int32_t read = LoadI32(word);
+  if (read < 0 || read % kStackWord != 0 || read > INT32_MAX - kStackWord) Fail(21, kInfoDamaged, line);
+  top = read;
   return top;
 }
 
-void XFileSystem::SetStackTop(StoreFile& stack, int32_t top) {
+void XFileSystem::SetStackTop(uint8_t sizeClass, int32_t top) {
   uint8_t word[kStackWord];
   StoreI32(word, top);
-  if (!stack.Write(0, word, kStackWord)) StoreWriteFailed(kWriteFailedLine);
+  KnownTops[sizeClass] = -1;
+  if (!FreeListFiles[sizeClass].Write(0, word, kStackWord)) StoreWriteFailed(kWriteFailedLine);
+  KnownTops[sizeClass] = top;
 }
 
 void XFileSystem::PushFreeCluster(int32_t offset, uint8_t sizeClass) {
-  StoreFile& stack = StackFile(sizeClass, 112);
-  const int32_t top = StackTop(stack, 112);
+  const int32_t top = StackTop(sizeClass, 112);
+  StoreFile& stack = FreeListFiles[sizeClass];
   // A top beyond the file would leave a gap of entries nobody wrote.
   if (static_cast<int64_t>(top) + kStackWord > stack.Length()) Fail(21, kInfoDamaged, 112);
   uint8_t word[kStackWord];
   StoreI32(word, offset);
   if (!stack.Write(static_cast<int64_t>(top) + kStackWord, word, kStackWord)) StoreWriteFailed(kWriteFailedLine);
-  SetStackTop(stack, top + kStackWord);
+  SetStackTop(sizeClass, top + kStackWord);
 }
 
 int32_t XFileSystem::PopFreeCluster(uint8_t sizeClass) {
-  StoreFile& stack = StackFile(sizeClass, 156);
-  const int32_t top = StackTop(stack, 156);
+  const int32_t top = StackTop(sizeClass, 156);
   if (top == 0) return -1;
   uint8_t word[kStackWord];
-  if (!stack.Read(top, word, kStackWord)) Fail(21, kInfoDamaged, 156);
-  SetStackTop(stack, top - kStackWord);
+  if (!FreeListFiles[sizeClass].Read(top, word, kStackWord)) Fail(21, kInfoDamaged, 156);
+  SetStackTop(sizeClass, top - kStackWord);
   return LoadI32(word);
 }
 
@@ -262,19 +282,20 @@ int32_t XFileSystem::AllocateCluster() {
   if (sizeClass == ClusterHeader::kUnsetClass) Fail(19, kUnsetType, 10);
   const int32_t cluster = PopFreeCluster(sizeClass);
   const int64_t clusterBytes = static_cast<int64_t>(ClusterSize(sizeClass)) + ClusterHeader::kSize;
+  View();
   const int64_t end = DataLength();
   if (cluster == -1) {
-    if (end < 0) Fail(17, kNoCluster, 54);
     if (end + clusterBytes > INT32_MAX) StoreWriteFailed(58);
     // The new cluster's content does not matter. A small one is written as
     // zeros with the header that follows; a large one is made by its last
     // byte, the rest reading as zeros.
     if (clusterBytes <= kLargestRun) {
-      const std::vector<uint8_t> zeros(static_cast<size_t>(clusterBytes), 0);
-      Put(end, zeros.data(), zeros.size());
+      static const std::vector<uint8_t> zeros(static_cast<size_t>(kLargestRun), 0);
+      Put(end, zeros.data(), static_cast<size_t>(clusterBytes));
     } else {
       const uint8_t zero = 0;
       if (!DataFile.Write(end + clusterBytes - 1, &zero, 1)) StoreWriteFailed(kWriteFailedLine);
+      KnownLength = end + clusterBytes;
     }
     return static_cast<int32_t>(end);
   }

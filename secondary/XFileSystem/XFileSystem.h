@@ -51,6 +51,15 @@ class XFileSystem {
   // Makes the files changed since the last flush durable; false when the
   // disk did not take them.
   bool Flush();
+  // Holds back what the following calls write to fs until WriteGathered,
+  // so that a file written piece by piece puts each cluster into fs once;
+  // DropGathered forgets it instead.
+  void Gather();
+  void WriteGathered();
+  void DropGathered() noexcept;
+  // Other processes may have changed the store since: the next allocation
+  // looks at fs and the stacks again (see View).
+  void Forget() { Fresh = false; }
 
   uint32_t ClusterSize(uint8_t sizeClass) const;
   uint8_t SizeClassFor(uint32_t size) const;
@@ -88,19 +97,34 @@ class XFileSystem {
     }
   };
 
-  // NewFile and Write gather what they write and put it into fs at their end,
-  // so that a cluster written piece by piece costs one write; what they leave
-  // unwritten when they fail is dropped.
+  // NewFile and Write gather what they write and put it into fs at their
+  // end; what they leave unwritten when they fail is dropped.
   class Batch {
    public:
-    explicit Batch(XFileSystem& fs) : Fs(fs) { ++Fs.Batches; }
-    ~Batch();
-    void Commit();
+    explicit Batch(XFileSystem& fs) : Fs(fs) { Fs.Gather(); }
+    ~Batch() {
+      if (!Committed) Fs.DropGathered();
+    }
+    void Commit() {
+      Committed = true;
+      Fs.WriteGathered();
+    }
 
    private:
     XFileSystem& Fs;
     bool Committed = false;
   };
+
+  // What the allocation needs, as this object last saw it and has changed
+  // it since: the length of fs and each stack's top (-1 unknown). A top seen
+  // as 0 is taken again while fs keeps its length: a stack that another
+  // process filled meanwhile only means a cluster is not reused yet, while
+  // a top above 0 is always read again, since using a cluster that another
+  // process took would join two records.
+  int64_t KnownLength = -1;
+  std::vector<int32_t> KnownTops;
+  bool Fresh = false;
+  void View();
 
   // fsclsize while its first content waits for the flush.
   StoreFile GeometryFile;
@@ -123,6 +147,6 @@ class XFileSystem {
   void NextOrExtend(uint32_t clusterSize);
   void StepOverBorder(uint32_t clusterSize);
   StoreFile& StackFile(uint8_t sizeClass, unsigned long line);
-  int32_t StackTop(const StoreFile& stack, unsigned long line);
-  void SetStackTop(StoreFile& stack, int32_t top);
+  int32_t StackTop(uint8_t sizeClass, unsigned long line);
+  void SetStackTop(uint8_t sizeClass, int32_t top);
 };

@@ -38,11 +38,21 @@ bool XIDBase::Flush() {
 }
 
 void XIDBase::Survey() {
+  if (Fresh) return;
   const int64_t size = IDFile.Length();
   if (size < 0) throw 3001;
-  if (size == KnownSize) return;
-  KnownLast = size < kRecordSize ? -1 : ReadWord(IDFile, size - kRecordSize + kIDField);
-  KnownSize = size;
+  if (KnownFree != 0 || size != KnownSize) KnownFree = -1;
+  if (size != KnownSize) {
+    KnownLast = size < kRecordSize ? -1 : ReadWord(IDFile, size - kRecordSize + kIDField);
+    KnownSize = size;
+  }
+  Fresh = true;
+}
+
+void XIDBase::SetFreeCount(int32_t count) {
+  KnownFree = -1;
+  WriteWords(FreeIDFile, 0, &count, 1);
+  KnownFree = count;
 }
 
 int32_t XIDBase::ReadWord(const StoreFile& file, int64_t offset) {
@@ -64,8 +74,11 @@ int32_t XIDBase::RecordCount() {
 
 // A count beyond the file shows when the entry it names is read.
 int32_t XIDBase::FreeCount() {
+  Survey();
+  if (KnownFree >= 0) return KnownFree;
   const int32_t count = ReadWord(FreeIDFile, 0);
   if (count < 0) throw 3001;
+  KnownFree = count;
   return count;
 }
 
@@ -80,17 +93,17 @@ int32_t XIDBase::NextFreeID() {
   return RecordCount() + 1;
 }
 
-bool XIDBase::SetRecord(uint32_t id, int32_t startCluster, int32_t nameNode) {
+void XIDBase::CheckID(uint32_t id) {
   if (id == 0) throw 3003;
   Survey();
-  const int32_t last = KnownLast;
-  if (last != -1 && static_cast<int64_t>(static_cast<uint32_t>(last)) + 1 < id) throw 3002;
+  if (KnownLast != -1 && static_cast<int64_t>(static_cast<uint32_t>(KnownLast)) + 1 < id) throw 3002;
+}
+
+bool XIDBase::SetRecord(uint32_t id, int32_t startCluster, int32_t nameNode) {
+  CheckID(id);
   if (KnownSize / kRecordSize >= id) {
     const int32_t count = FreeCount();
-    if (count > 0) {
-      const int32_t lowered = count - 1;
-      WriteWords(FreeIDFile, 0, &lowered, 1);
-    }
+    if (count > 0) SetFreeCount(count - 1);
   }
   const int32_t record[kRecordWords] = {startCluster, static_cast<int32_t>(id), nameNode, 1};
   const int64_t at = (static_cast<int64_t>(id) - 1) * kRecordSize;
@@ -122,7 +135,6 @@ bool XIDBase::FreeID(uint32_t id) {
   const int32_t count = FreeCount();
   const int32_t entry = static_cast<int32_t>(id);
   WriteWords(FreeIDFile, kWordSize * (static_cast<int64_t>(count) + 1), &entry, 1);
-  const int32_t raised = count + 1;
-  WriteWords(FreeIDFile, 0, &raised, 1);
+  SetFreeCount(count + 1);
   return true;
 }

@@ -19,6 +19,8 @@ class XIDBase {
   XIDBase(const XIDBase&) = delete;
   XIDBase& operator=(const XIDBase&) = delete;
 
+  // Throws what SetRecord would throw for this id.
+  void CheckID(uint32_t id);
   // True when the record was appended, false when it overwrote one in place.
   bool SetRecord(uint32_t id, int32_t startCluster, int32_t nameNode);
   // The record's NameNode (flag set) or StartCluster; -1 for no such id. One
@@ -32,18 +34,28 @@ class XIDBase {
   // Makes the files changed since the last flush durable; false when the
   // disk did not take them.
   bool Flush();
+  // Other processes may have changed the index since: the next use looks at
+  // it again (see Survey).
+  void Forget() { Fresh = false; }
 
   StoreFile IDFile;
   StoreFile FreeIDFile;
 
  private:
-  // The table's size and last id as last seen. Records are only ever added
-  // at the end and an entry's id never changes, so the last id is read again
-  // only when the size changed.
+  // The table's size, last id and free count as this object last saw them
+  // and has changed them since (free count -1: unknown). Records are only
+  // ever added at the end and an entry's id never changes, so the last id is
+  // read again only when the size changed. A free count seen as 0 is taken
+  // again while the size stays: an id that another process freed meanwhile
+  // is only not reused yet, while a count above 0 is always read again,
+  // since taking an id that another process took would join two records.
   int64_t KnownSize = -1;
   int32_t KnownLast = -1;
+  int32_t KnownFree = -1;
+  bool Fresh = false;
 
   void Survey();
+  void SetFreeCount(int32_t count);
   int32_t ReadWord(const StoreFile& file, int64_t offset);
   void WriteWords(StoreFile& file, int64_t offset, const int32_t* words, size_t count);
 };

@@ -238,12 +238,14 @@ TEST_F(HistoryStore, EventThatCannotBeStoredWholeFailsAndLeavesNothingOpen) {
   EXPECT_TRUE(other.Lock(0));  // the lock was given back
   other.Unlock();
 
+  // The event that failed left no record: the ids stay without a gap.
   History.AddEvent(good);
   HISTORY_EVENT read;
   std::vector<int> ids;
   for (History.GetFirstEvent(read); read.Found == 1; History.GetNextEvent(read)) ids.push_back(read.RecordID);
-  EXPECT_EQ(ids, (std::vector<int>{1, 3}));
-  EXPECT_EQ(ThrownText([&] { History.GetEvent(2, read); }), kNoEvent);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2}));
+  EXPECT_EQ(History.Store->RecordCount(), 2);
+  EXPECT_EQ(ThrownText([&] { History.GetEvent(3, read); }), kNoEvent);
 }
 
 // Damage done to record 2 of three stored events, in the bytes of fs.

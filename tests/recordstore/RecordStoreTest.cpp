@@ -48,9 +48,12 @@ std::string ReadWhole(XFSWrapper& store, int id) {
 TEST_F(RecordStore, TheFirstRecordOfAnEmptyStore) {
   XFSWrapper store(Store.Win(), 1, 0, 512, 0);
   EXPECT_TRUE(store.CreateRecord(1, 0, true));
+  // A new record reaches the files whole, when it closes.
+  EXPECT_EQ(Store.File("xidbata"), "");
+  EXPECT_EQ(Store.File("fs"), "");
+  EXPECT_TRUE(store.CloseRecord());
   EXPECT_EQ(Store.File("xidbata"), Words({0, 1, -1, 1}));
   EXPECT_EQ(Store.File("fs"), Header(0, 0, -1, -1, 0) + std::string(512, '\0'));
-  EXPECT_TRUE(store.CloseRecord());
   EXPECT_EQ(store.RecordCount(), 1);
   EXPECT_EQ(store.NewRecordID(), 2);
 }
@@ -344,7 +347,7 @@ TEST_F(RecordStore, AFlushWritesWhatTheOpenRecordHoldsUnwritten) {
 
 // The bytes of a record reach the disk when it closes: a disk that is full
 // by then fails the close, which still closes the record and gives back the
-// lock.
+// lock, and the record was never stored.
 TEST_F(RecordStore, ARecordThatCannotBeWrittenFailsItsCloseAndLeavesNothingOpen) {
   WriteHostFile(Store.LockFile(), "");
   XFSWrapper store(Store.Win(), 1, 0, 512, 0);
@@ -360,10 +363,13 @@ TEST_F(RecordStore, ARecordThatCannotBeWrittenFailsItsCloseAndLeavesNothingOpen)
   ControlAccess other(Store.Machine.ProgramWinPath() + "historylock", 0);
   EXPECT_TRUE(other.Lock(0));
   other.Unlock();
-  EXPECT_TRUE(store.CreateRecord(2, 0, true));
+  EXPECT_EQ(Store.File("xidbata"), "");
+  EXPECT_EQ(store.RecordCount(), 0);
+  ASSERT_EQ(store.NewRecordID(), 1);
+  EXPECT_TRUE(store.CreateRecord(1, 0, true));
   store.WriteRecord("ok", 2);
   EXPECT_TRUE(store.CloseRecord());
-  EXPECT_EQ(ReadWhole(store, 2), "ok");
+  EXPECT_EQ(ReadWhole(store, 1), "ok");
 }
 
 // Another store on the same folder (as another process would have it) adds
