@@ -41,7 +41,7 @@ void XIDBase::Survey() {
   if (Fresh) return;
   const int64_t size = IDFile.Length();
   if (size < 0) throw 3001;
-  if (KnownFree != 0 || size != KnownSize) KnownFree = -1;
+  KnownFree = -1;
   if (size != KnownSize) {
     KnownLast = size < kRecordSize ? -1 : ReadWord(IDFile, size - kRecordSize + kIDField);
     KnownSize = size;

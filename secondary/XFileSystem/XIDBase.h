@@ -43,12 +43,9 @@ class XIDBase {
 
  private:
   // The table's size, last id and free count as this object last saw them
-  // and has changed them since (free count -1: unknown). Records are only
-  // ever added at the end and an entry's id never changes, so the last id is
-  // read again only when the size changed. A free count seen as 0 is taken
-  // again while the size stays: an id that another process freed meanwhile
-  // is only not reused yet, while a count above 0 is always read again,
-  // since taking an id that another process took would join two records.
+  // and has changed them since (free count -1: unknown, read again at every
+  // look). Records are only ever added at the end and an entry's id never
+  // changes, so the last id is read again only when the size changed.
   int64_t KnownSize = -1;
   int32_t KnownLast = -1;
   int32_t KnownFree = -1;
