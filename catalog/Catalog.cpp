@@ -48,6 +48,8 @@ void RecordHistoryEvent(uint8_t kind) {
   ReadCurrentSettings(&event);
   event.Kind = kind;
   Optimizations->AddEvent(event);
+  // The snapshot is on the disk before any setting it undoes is written.
+  Optimizations->Flush();
   LoadHistoryEvents();
 }
 

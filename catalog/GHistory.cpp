@@ -29,9 +29,9 @@ void WriteWord(XFSWrapper& store, int32_t value) {
 }
 
 // The store in path, or null when it cannot be mounted.
-XFSWrapper* MountedOrNull(const std::string& path, int clusterSize) {
+std::unique_ptr<XFSWrapper> MountedOrNull(const std::string& path, int clusterSize) {
   try {
-    return new XFSWrapper(path, 1, 0, clusterSize, 0);
+    return std::make_unique<XFSWrapper>(path, 1, 0, clusterSize, 0);
   } catch (...) {
     return nullptr;
   }
@@ -42,11 +42,8 @@ XFSWrapper* MountedOrNull(const std::string& path, int clusterSize) {
 const char* const GHistory::DamagedRecord = "History event is damaged";
 
 GHistory::GHistory(const std::string& path, int clusterSize)
-    : Store(nullptr), Cursor(0), Path(path), ClusterSize(clusterSize) {
-  Store = new XFSWrapper(Path, 1, 0, ClusterSize, 0);
-}
-
-GHistory::~GHistory() { delete Store; }
+    : Store(std::make_unique<XFSWrapper>(path, 1, 0, clusterSize, 0)), Cursor(0), Path(path),
+      ClusterSize(clusterSize) {}
 
 XFSWrapper& GHistory::MountedStore() {
   if (Store == nullptr) throw kNotMounted;
@@ -59,32 +56,20 @@ void GHistory::ReadWhole(XFSWrapper& store, void* buffer, int length) {
 
 void GHistory::AddEvent(HistoryObject& event) {
   XFSWrapper& store = MountedStore();
+  const XFSWrapper::Hold hold(store);
+  const XFSWrapper::ClosingScope closing(store);
   const int id = store.NewRecordID();
-  bool created;
-  try {
-    created = store.CreateRecord(id, 0, true);
-  } catch (...) {
-    store.CloseRecord();
-    throw;
-  }
   // An id that already holds a record means the store's files disagree;
   // that record is a stored snapshot and stays as it is.
-  if (!created) {
-    store.CloseRecord();
-    throw kEventExists;
-  }
-  // A record left incomplete is passed over by every later reading.
-  try {
-    event.Deleted = 0;
-    WriteWord(store, 0);
-    WriteWord(store, static_cast<int32_t>(std::time(nullptr)));
-    event.Write(store);
-  } catch (...) {
-    store.CloseRecord();
-    throw;
-  }
+  if (!store.CreateRecord(id, 0, true)) throw kEventExists;
+  event.Deleted = 0;
+  WriteWord(store, 0);
+  WriteWord(store, static_cast<int32_t>(std::time(nullptr)));
+  event.Write(store);
   store.CloseRecord();
 }
+
+void GHistory::Flush() { MountedStore().Flush(); }
 
 void GHistory::GetFirstEvent(HistoryObject& event) {
   event.Found = 0;
@@ -101,28 +86,21 @@ void GHistory::GetNextEvent(HistoryObject& event) {
 void GHistory::FindFromCursor(HistoryObject& event) {
   XFSWrapper& store = MountedStore();
   for (;; ++Cursor) {
-    bool opened = false;
     try {
-      opened = store.OpenRecord(Cursor);
-      if (opened) {
+      const XFSWrapper::ClosingScope closing(store);
+      if (store.OpenRecord(Cursor)) {
         event.Deleted = ReadWord(store);
-        if (event.Deleted == 0) {
-          event.Time = ReadWord(store);
-          event.Read(store);
-          store.CloseRecord();
-          event.Found = 1;
-          event.RecordID = Cursor;
-          ++Cursor;
-          return;
-        }
-        store.CloseRecord();
-        continue;
+        if (event.Deleted != 0) continue;
+        event.Time = ReadWord(store);
+        event.Read(store);
+        event.Found = 1;
+        event.RecordID = Cursor;
+        ++Cursor;
+        return;
       }
     } catch (int) {
       // A record the store cannot deliver is passed over like a damaged one.
-      store.CloseRecord();
     } catch (const char* text) {
-      store.CloseRecord();
       if (text != DamagedRecord) throw;
     }
     if (store.RecordCount() < Cursor) return;
@@ -133,18 +111,14 @@ void GHistory::GetEvent(int id, HistoryObject& event) {
   event.Found = 0;
   XFSWrapper& store = MountedStore();
   try {
+    const XFSWrapper::ClosingScope closing(store);
     if (!store.OpenRecord(id)) throw kNoEvent;
     event.Deleted = ReadWord(store);
     event.Time = ReadWord(store);
     event.Read(store);
   } catch (const char* text) {
-    store.CloseRecord();
     throw text == DamagedRecord ? kNoEvent : text;
-  } catch (...) {
-    store.CloseRecord();
-    throw;
   }
-  store.CloseRecord();
   event.RecordID = id;
   event.Found = 1;
 }
@@ -152,8 +126,7 @@ void GHistory::GetEvent(int id, HistoryObject& event) {
 void GHistory::Clear() {
   // The old store is closed before its folder is set aside, and whichever
   // store then stands in the folder is mounted again.
-  delete Store;
-  Store = nullptr;
+  Store.reset();
   bool swapped;
   try {
     swapped = SwapInFreshStore(Path, [this](const std::string& folder) {
@@ -165,6 +138,6 @@ void GHistory::Clear() {
     Store = MountedOrNull(Path, ClusterSize);
     throw;
   }
-  Store = new XFSWrapper(Path, 1, 0, ClusterSize, 0);
+  Store = std::make_unique<XFSWrapper>(Path, 1, 0, ClusterSize, 0);
   if (!swapped) throw kNotCleared;
 }

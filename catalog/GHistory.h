@@ -2,10 +2,11 @@
 // store, each record starting with a deleted word and a time.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "XFileSystem/XFSWrapper.h"
 
-class XFSWrapper;
+#include <cstdint>
+#include <memory>
+#include <string>
 
 class GHistory {
  public:
@@ -24,14 +25,19 @@ class GHistory {
 
   // Mounts the store in path (no trailing separator); the folder must exist.
   GHistory(const std::string& path, int clusterSize);
-  ~GHistory();
   GHistory(const GHistory&) = delete;
   GHistory& operator=(const GHistory&) = delete;
 
-  // Stores the event as a new record; a record already under the new id is
-  // never overwritten. A failure of the store is thrown with the record
-  // closed; a record left incomplete is passed over by every later reading.
+  // Stores the event as a new record: the id is taken and the record
+  // created, written and closed under one hold of the store's lock, so that
+  // processes storing at once never take the same id. A record already
+  // under the new id is never overwritten. A failure of the store is thrown
+  // with the record closed; a record left incomplete is passed over by every
+  // later reading.
   void AddEvent(HistoryObject& event);
+  // Makes what the store wrote since the last flush durable (nothing to do
+  // when nothing changed); the store's code 22 when the disk did not take it.
+  void Flush();
   // Fill the live event with the lowest id, or the next one after the last
   // found; Found stays 0 when there is none. Records that cannot be read
   // back whole are passed over.
@@ -53,7 +59,7 @@ class GHistory {
   // Thrown by ReadWhole: the record holds fewer bytes than its content says.
   static const char* const DamagedRecord;
 
-  XFSWrapper* Store;  // null only when a Clear left no store that mounts
+  std::unique_ptr<XFSWrapper> Store;  // null only when a Clear left no store that mounts
   int32_t Cursor;
   std::string Path;
   int32_t ClusterSize;

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include "FileHandles.h"
+
 #include <platform/Paths.h>
 
 #include <algorithm>
@@ -93,6 +95,19 @@ bool RangeArguments(DWORD reserved, DWORD low, DWORD high, LPOVERLAPPED overlapp
 }
 
 }  // namespace
+
+namespace platform {
+
+bool HandleDescriptor(HANDLE handle, int& fd, DWORD& access) {
+  std::lock_guard<std::mutex> guard(HandlesMutex);
+  const FileHandle* open = Find(handle);
+  if (open == nullptr) return false;
+  fd = open->Fd;
+  access = open->Access;
+  return true;
+}
+
+}  // namespace platform
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES, DWORD creationDisposition, DWORD flagsAndAttributes,

@@ -2,55 +2,95 @@
 
 #include "ErrorLog/ErrorLog.h"
 
-#include <windows.h>
+#include <utility>
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
+namespace {
 
-StoreFile OpenStoreFile(const std::string& folder, const char* name, bool& created) {
-  const std::string path = folder + "/" + name;
-  created = false;
-  FILE* file = WinFopen(path.c_str(), "r+b");
-  if (file == nullptr) {
-    file = WinFopen(path.c_str(), "w+b");
-    created = file != nullptr;
+std::string PathOf(const std::string& folder, const char* name) { return folder + "/" + name; }
+
+OVERLAPPED At(int64_t offset) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
+  overlapped.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return overlapped;
+}
+
+// One call moves at most this much, so that a count always fits a DWORD.
+constexpr size_t kLargestPiece = 1u << 30;
+
+}  // namespace
+
+StoreFile::~StoreFile() {
+  if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+}
+
+StoreFile::StoreFile(StoreFile&& other) noexcept
+    : Handle(std::exchange(other.Handle, INVALID_HANDLE_VALUE)), Changed(std::exchange(other.Changed, false)) {}
+
+StoreFile& StoreFile::operator=(StoreFile&& other) noexcept {
+  if (this != &other) {
+    if (Handle != INVALID_HANDLE_VALUE) CloseHandle(Handle);
+    Handle = std::exchange(other.Handle, INVALID_HANDLE_VALUE);
+    Changed = std::exchange(other.Changed, false);
   }
-  return StoreFile(file);
+  return *this;
 }
 
-int64_t StoreFileLength(FILE* file) {
-  struct stat info {};
-  if (::fstat(fileno(file), &info) != 0) return -1;
-  return info.st_size;
+int64_t StoreFile::Length() const {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(Handle, &size)) return -1;
+  return size.QuadPart;
 }
 
-bool ReadStoreBytes(FILE* file, int64_t offset, void* buffer, size_t n) {
-  if (offset < 0) return false;
+size_t StoreFile::ReadUpTo(int64_t offset, void* buffer, size_t n) const {
+  if (offset < 0) return 0;
   auto* out = static_cast<char*>(buffer);
-  while (n > 0) {
-    const ssize_t got = ::pread(fileno(file), out, n, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    out += got;
-    offset += got;
-    n -= static_cast<size_t>(got);
+  size_t done = 0;
+  while (done < n) {
+    const DWORD piece = static_cast<DWORD>(std::min(n - done, kLargestPiece));
+    OVERLAPPED at = At(offset + static_cast<int64_t>(done));
+    DWORD got = 0;
+    if (!ReadFile(Handle, out + done, piece, &got, &at) || got == 0) break;
+    done += got;
   }
-  return true;
+  return done;
 }
 
-bool WriteStoreBytes(FILE* file, int64_t offset, const void* data, size_t n) {
+bool StoreFile::Read(int64_t offset, void* buffer, size_t n) const {
+  return offset >= 0 && ReadUpTo(offset, buffer, n) == n;
+}
+
+bool StoreFile::Write(int64_t offset, const void* data, size_t n) {
   if (offset < 0) return false;
   const auto* in = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t put = ::pwrite(fileno(file), in, n, static_cast<off_t>(offset));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    in += put;
-    offset += put;
-    n -= static_cast<size_t>(put);
+  Changed = true;
+  for (size_t done = 0; done < n;) {
+    const DWORD piece = static_cast<DWORD>(std::min(n - done, kLargestPiece));
+    OVERLAPPED at = At(offset + static_cast<int64_t>(done));
+    DWORD put = 0;
+    if (!WriteFile(Handle, in + done, piece, &put, &at)) return false;
+    done += put;
   }
   return true;
+}
+
+bool StoreFile::Flush() {
+  if (!Changed) return true;
+  if (!FlushFileBuffers(Handle)) return false;
+  Changed = false;
+  return true;
+}
+
+StoreFile OpenStoreFile(const std::string& folder, const char* name, bool create, bool& created) {
+  const std::string path = PathOf(folder, name);
+  StoreFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING, 0, nullptr));
+  created = file && create && GetLastError() != ERROR_ALREADY_EXISTS;
+  return file;
+}
+
+void RemoveStoreFile(const std::string& folder, const char* name) {
+  DeleteFileA(PathOf(folder, name).c_str());
 }
 
 int32_t LoadI32(const uint8_t* bytes) {

@@ -1,31 +1,52 @@
-// Files of the record store: open streams that close with their owner, and
-// the positioned byte access the store's classes share.
+// Files of the record store: handles that close with their owner, the
+// positioned byte access the store's classes share, and the knowledge of
+// what has to be flushed to make them durable.
 #pragma once
 
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <string>
 
-struct StoreFileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
+class StoreFile {
+ public:
+  StoreFile() = default;
+  explicit StoreFile(HANDLE handle) : Handle(handle) {}
+  ~StoreFile();
+  StoreFile(StoreFile&& other) noexcept;
+  StoreFile& operator=(StoreFile&& other) noexcept;
+  StoreFile(const StoreFile&) = delete;
+  StoreFile& operator=(const StoreFile&) = delete;
+
+  explicit operator bool() const { return Handle != INVALID_HANDLE_VALUE; }
+
+  // The file's length in bytes, -1 when it cannot be found.
+  int64_t Length() const;
+  // Reads exactly n bytes at offset; false when the offset is negative or the
+  // bytes are not all there.
+  bool Read(int64_t offset, void* buffer, size_t n) const;
+  // Reads at most n bytes at offset and returns how many were there.
+  size_t ReadUpTo(int64_t offset, void* buffer, size_t n) const;
+  // Writes n bytes at offset; false when they did not all reach the file.
+  bool Write(int64_t offset, const void* data, size_t n);
+  // Makes what was written since the last flush durable; nothing to do when
+  // nothing was. False when the disk did not take it.
+  bool Flush();
+
+ private:
+  HANDLE Handle = INVALID_HANDLE_VALUE;
+  bool Changed = false;
 };
-using StoreFile = std::unique_ptr<FILE, StoreFileCloser>;
 
-// Opens folder/name for reading and writing, creating it empty when missing;
-// null when neither is possible. created tells which happened.
-StoreFile OpenStoreFile(const std::string& folder, const char* name, bool& created);
-
-// Every access is one positioned system call on the stream's descriptor, so
-// nothing waits in a stream buffer and a write that fails shows at once.
-
-// The file's length in bytes, -1 when it cannot be found.
-int64_t StoreFileLength(FILE* file);
-// Reads exactly n bytes at offset; false when the offset is negative or the
-// bytes are not all there.
-bool ReadStoreBytes(FILE* file, int64_t offset, void* buffer, size_t n);
-// Writes n bytes at offset; false when they did not all reach the file.
-bool WriteStoreBytes(FILE* file, int64_t offset, const void* data, size_t n);
+// Opens folder/name for reading and writing; when it is missing and create
+// is set, creates it empty. created tells which happened. The result is not
+// open when neither is possible.
+StoreFile OpenStoreFile(const std::string& folder, const char* name, bool create, bool& created);
+// Removes folder/name: a file whose first content could not be written, so
+// that the next mount creates it afresh.
+void RemoveStoreFile(const std::string& folder, const char* name);
 
 // Little-endian 32-bit words.
 int32_t LoadI32(const uint8_t* bytes);

@@ -11,24 +11,24 @@ constexpr int64_t kNodeWords = 24;
 
 XBinaryTree::XBinaryTree(const std::string& folder) {
   bool created;
-  TreeFile = OpenStoreFile(folder, "xtdata", created);
+  TreeFile = OpenStoreFile(folder, "xtdata", true, created);
   if (!TreeFile) throw 3000;
 }
 
-XBinaryTree::~XBinaryTree() { TreeFile.reset(); }
+bool XBinaryTree::Flush() { return TreeFile.Flush(); }
 
 bool XBinaryTree::ReadNode(uint32_t offset, ElementData& node) {
-  const int64_t size = StoreFileLength(TreeFile.get());
+  const int64_t size = TreeFile.Length();
   uint8_t word[4];
-  if (size < 0 || offset + kNodeWords > size || !ReadStoreBytes(TreeFile.get(), offset, word, 4))
+  if (size < 0 || offset + kNodeWords > size || !TreeFile.Read(offset, word, 4))
     return false;
   const int32_t nameLength = LoadI32(word);
   // A name longer than what the file still holds cannot be a node's.
   if (nameLength < 0 || offset + kNodeWords + nameLength > size) return false;
   std::vector<char> name(static_cast<size_t>(nameLength) + 1, 0);
   uint8_t words[20];
-  if (!ReadStoreBytes(TreeFile.get(), offset + int64_t{4}, name.data(), static_cast<size_t>(nameLength)) ||
-      !ReadStoreBytes(TreeFile.get(), offset + int64_t{4} + nameLength, words, 20))
+  if (!TreeFile.Read(offset + int64_t{4}, name.data(), static_cast<size_t>(nameLength)) ||
+      !TreeFile.Read(offset + int64_t{4} + nameLength, words, 20))
     return false;
   node.NameLength = nameLength;
   node.Name = name.data();
@@ -54,14 +54,14 @@ void XBinaryTree::WriteNode(const ElementData& node, uint32_t offset, bool whole
   const int32_t words[5] = {node.Left, node.Right, node.Value0, node.Value1, node.Alive};
   for (int i = 0; i < 5; ++i) StoreI32(bytes.data() + at + 4 * i, words[i]);
   const int64_t position = whole ? offset : static_cast<int64_t>(offset) + 4 + node.NameLength;
-  if (!WriteStoreBytes(TreeFile.get(), position, bytes.data(), bytes.size()))
+  if (!TreeFile.Write(position, bytes.data(), bytes.size()))
     StoreWriteFailed(kWriteFailedLine);
 }
 
 int64_t XBinaryTree::Locate(const std::string& name, ElementData& node) {
   // Every step visits another node, so a descent longer than the file has
   // nodes went round in a loop.
-  const int64_t size = StoreFileLength(TreeFile.get());
+  const int64_t size = TreeFile.Length();
   uint32_t offset = 0;
   for (int64_t steps = 0; steps <= size / kNodeWords; ++steps) {
     if (!ReadNode(offset, node)) return -1;

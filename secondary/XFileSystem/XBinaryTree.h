@@ -21,7 +21,6 @@ class XBinaryTree {
 
   // Opens or creates xtdata in folder; 3000 when neither is possible.
   explicit XBinaryTree(const std::string& folder);
-  ~XBinaryTree();
   XBinaryTree(const XBinaryTree&) = delete;
   XBinaryTree& operator=(const XBinaryTree&) = delete;
 
@@ -34,6 +33,8 @@ class XBinaryTree {
   bool ReadNode(uint32_t offset, ElementData& node);
   // The whole node, or (whole false) only its five trailing words.
   void WriteNode(const ElementData& node, uint32_t offset, bool whole);
+  // Makes what was written since the last flush durable.
+  bool Flush();
 
   StoreFile TreeFile;
 

@@ -9,9 +9,45 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class XFSWrapper : public ControlAccess {
  public:
+  // State: a record open by id, by name, or none.
+  static constexpr uint8_t kOpenByID = 0;
+  static constexpr uint8_t kOpenByName = 1;
+  static constexpr uint8_t kClosed = 3;
+
+  // Keeps the lock from its construction to its end across several record
+  // operations, so that other processes see them as one step: taking a new
+  // record id, creating, writing and closing the record. Holds nest with
+  // those of the operations; the lock goes with the last of them.
+  class Hold {
+   public:
+    explicit Hold(XFSWrapper& store) : Store(store) { Store.Acquire(); }
+    ~Hold() { Store.Release(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    XFSWrapper& Store;
+  };
+
+  // Closes whatever record is still open when the scope ends, dropping what
+  // was given to WriteRecord and not yet written: the way out of a record
+  // operation that failed. An operation that succeeds closes its record
+  // itself with CloseRecord.
+  class ClosingScope {
+   public:
+    explicit ClosingScope(XFSWrapper& store) : Store(store) {}
+    ~ClosingScope() { Store.DropRecord(); }
+    ClosingScope(const ClosingScope&) = delete;
+    ClosingScope& operator=(const ClosingScope&) = delete;
+
+   private:
+    XFSWrapper& Store;
+  };
+
   // folder without a trailing separator; its lock file is folder + "lock".
   XFSWrapper(const std::string& folder, uint8_t cacheMode, int bufferSize, int clusterSize,
              uint8_t levels);
@@ -23,17 +59,65 @@ class XFSWrapper : public ControlAccess {
   bool OpenRecord(int id);
   // The bytes delivered: at most length, at most what remains of the record.
   int ReadRecord(void* buffer, int length);
+  // The bytes are gathered and written when the record is next read, closed
+  // or flushed, each cluster once; a failure to write them shows there.
   bool WriteRecord(const void* data, int length);
   bool DeleteRecord();
+  // Writes what the record still holds unwritten, and a new record's index
+  // entry after its clusters; the record is closed and the lock given back
+  // also when that fails, and a new record then was never stored.
   bool CloseRecord();
   int RecordCount();
   int NewRecordID();
+  // Makes every file of the store changed since the last flush durable:
+  // nothing to do when nothing changed. Throws 22 when the disk did not take
+  // them.
+  void Flush();
 
   int32_t CurrentCluster = -1;
-  uint8_t State = 3;  // 0 open by id, 1 open by name, 3 nothing open
+  uint8_t State = kClosed;
   int32_t CurrentID = 0;
   std::string CurrentName;
   XFileSystem FileSystem;
   XBinaryTree NameTree;
   XIDBase IDBase;
+
+ private:
+  // One record operation's share of the lock, handed on to the record it
+  // opens.
+  class Operation {
+   public:
+    explicit Operation(XFSWrapper& store) : Store(store) { Store.Acquire(); }
+    ~Operation() {
+      if (!Kept) Store.Release();
+    }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+    void KeepForRecord();
+
+   private:
+    XFSWrapper& Store;
+    bool Kept = false;
+  };
+
+  // The holds of the lock: Hold objects, operations and the open record.
+  int Holds = 0;
+  bool RecordHolds = false;
+  // The open record is new: its clusters are gathered in the cluster file
+  // and its index entry not yet written.
+  bool Creating = false;
+  std::vector<uint8_t> Unwritten;
+
+  void Acquire();
+  bool Release();
+  void ReleaseRecordHold();
+  void Forget();
+  void WriteUnwritten();
+  // Writes the unwritten bytes, and a new record with its index entry.
+  void Settle();
+  void FreeOpenRecord();
+  // Forgets the open record and its unwritten bytes; the result of giving
+  // back the lock when nothing holds it any more.
+  bool Close() noexcept;
+  void DropRecord() noexcept;
 };

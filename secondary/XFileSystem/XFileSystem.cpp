@@ -3,8 +3,6 @@
 #include "ErrorLog/ErrorLog.h"
 #include "XFunc/XFunc.h"
 
-#include <windows.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -21,6 +19,18 @@ const char* const kUnsetPosition = "Позиция стартового клас
 const char* const kBrokenLink = "Связь между кластерами нарушена";
 const char* const kInfoDamaged = "Информация о файловой системе повреждена";
 
+const char* const kGeometryName = "fsclsize";
+const char* const kDataName = "fs";
+// fsclsize: the base size (i32), then the levels (u8).
+constexpr size_t kGeometrySize = 5;
+// A stack file's top word, and each of its entries.
+constexpr int32_t kStackWord = 4;
+// The highest size class whose clusters an i32 can still measure.
+constexpr uint8_t kHighestClass = 30;
+
+// The most read ahead, or written as zeros for a new cluster, in one go.
+constexpr int64_t kLargestRun = 64 * 1024;
+
 // Where a write that does not reach its file is reported.
 constexpr unsigned long kWriteFailedLine = 500;
 
@@ -31,11 +41,12 @@ constexpr unsigned long kWriteFailedLine = 500;
 
 // Every cluster, header included, must be addressable by an i32 offset.
 bool ValidGeometry(int32_t base, uint8_t levels) {
-  return base > 0 && levels <= 30 && (static_cast<int64_t>(base) << levels) + 20 <= INT32_MAX;
+  return base > 0 && levels <= kHighestClass &&
+         (static_cast<int64_t>(base) << levels) + ClusterHeader::kSize <= INT32_MAX;
 }
 
 void EncodeHeader(const ClusterHeader& h, uint8_t* bytes) {
-  std::memset(bytes, 0, 20);
+  std::memset(bytes, 0, ClusterHeader::kSize);
   StoreI32(bytes, h.Used);
   bytes[4] = h.SizeClass;
   StoreI32(bytes + 8, h.Previous);
@@ -51,55 +62,82 @@ void DecodeHeader(const uint8_t* bytes, ClusterHeader& h) {
   h.Length = LoadI32(bytes + 16);
 }
 
+// A store that never got a cluster: its creation may be taken up again.
+bool HoldsNoCluster(const std::string& folder) {
+  bool created;
+  const StoreFile data = OpenStoreFile(folder, kDataName, false, created);
+  return !data || data.Length() == 0;
+}
+
+// Writes the first content of a store file. A file that cannot take it is
+// removed, so that the next mount creates it afresh instead of finding it
+// cut short.
+void WriteFirstContent(StoreFile& file, const std::string& folder, const char* name, const uint8_t* bytes,
+                       size_t n) {
+  if (file.Write(0, bytes, n)) return;
+  file = StoreFile();
+  RemoveStoreFile(folder, name);
+  StoreWriteFailed(kWriteFailedLine);
+}
+
 }  // namespace
 
 XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int, int clusterSize,
                          uint8_t levels)
     : BaseClusterSize(clusterSize), Levels(levels), CacheMode(cacheMode) {
-  const std::string geometryPath = folder + "/fsclsize";
-  uint8_t geometry[5];
-  StoreFile geometryFile(WinFopen(geometryPath.c_str(), "r+b"));
+  uint8_t geometry[kGeometrySize];
+  bool created;
+  bool fresh = false;
+  StoreFile geometryFile = OpenStoreFile(folder, kGeometryName, false, created);
   if (clusterSize == -1) {
     if (!geometryFile) Fail(16, kNotMounted, 380);
-    if (!ReadStoreBytes(geometryFile.get(), 0, geometry, 5)) Fail(16, kDamaged, 392);
-    BaseClusterSize = LoadI32(geometry);
-    Levels = geometry[4];
-  } else if (geometryFile) {
-    if (GetFileLength(geometryFile.get()) != 5 || !ReadStoreBytes(geometryFile.get(), 0, geometry, 5))
-      Fail(16, kDamaged, 392);
-    BaseClusterSize = LoadI32(geometry);
-    Levels = geometry[4];
+    if (!geometryFile.Read(0, geometry, kGeometrySize)) Fail(16, kDamaged, 392);
   } else {
-    if (!ValidGeometry(clusterSize, levels)) Fail(16, kNotMounted, 405);
-    geometryFile.reset(WinFopen(geometryPath.c_str(), "w+b"));
+    fresh = !geometryFile || (geometryFile.Length() == 0 && HoldsNoCluster(folder));
+    if (fresh && !ValidGeometry(clusterSize, levels)) Fail(16, kNotMounted, 405);
+    if (!geometryFile) geometryFile = OpenStoreFile(folder, kGeometryName, true, created);
     if (!geometryFile) Fail(16, kNotMounted, 405);
-    StoreI32(geometry, clusterSize);
-    geometry[4] = levels;
-    if (!WriteStoreBytes(geometryFile.get(), 0, geometry, 5)) StoreWriteFailed(kWriteFailedLine);
+    if (fresh) {
+      StoreI32(geometry, clusterSize);
+      geometry[4] = levels;
+      WriteFirstContent(geometryFile, folder, kGeometryName, geometry, kGeometrySize);
+    } else if (geometryFile.Length() != static_cast<int64_t>(kGeometrySize) ||
+               !geometryFile.Read(0, geometry, kGeometrySize)) {
+      Fail(16, kDamaged, 392);
+    }
   }
-  geometryFile.reset();
+  // A geometry just written stays open until the store's next flush has
+  // made it durable with the rest.
+  if (fresh) GeometryFile = std::move(geometryFile);
+  geometryFile = StoreFile();
+  BaseClusterSize = LoadI32(geometry);
+  Levels = geometry[4];
   if (!ValidGeometry(BaseClusterSize, Levels)) Fail(16, kDamaged, 392);
 
-  bool created;
-  DataFile = OpenStoreFile(folder, "fs", created);
+  DataFile = OpenStoreFile(folder, kDataName, true, created);
   if (!DataFile) Fail(16, kNotMounted, 423);
 
   for (unsigned k = 0; k <= Levels; ++k) {
     const std::string name = "fsinf" + ULongToString(k, false);
-    StoreFile stack = OpenStoreFile(folder, name.c_str(), created);
+    StoreFile stack = OpenStoreFile(folder, name.c_str(), true, created);
     if (!stack) Fail(16, kNotMounted, 449);
-    if (StoreFileLength(stack.get()) == 0) SetStackTop(stack.get(), 0);
+    if (stack.Length() == 0) {
+      uint8_t empty[kStackWord] = {};
+      WriteFirstContent(stack, folder, name.c_str(), empty, sizeof empty);
+    }
     FreeListFiles.push_back(std::move(stack));
   }
 }
 
-XFileSystem::~XFileSystem() {
-  DataFile.reset();
-  FreeListFiles.clear();
+bool XFileSystem::Flush() {
+  bool flushed = GeometryFile.Flush();
+  flushed = DataFile.Flush() && flushed;
+  for (StoreFile& stack : FreeListFiles) flushed = stack.Flush() && flushed;
+  return flushed;
 }
 
 uint32_t XFileSystem::ClusterSize(uint8_t sizeClass) const {
-  if (sizeClass > 30) return 0;
+  if (sizeClass > kHighestClass) return 0;
   return static_cast<uint32_t>(BaseClusterSize) << sizeClass;
 }
 
@@ -109,70 +147,165 @@ uint8_t XFileSystem::SizeClassFor(uint32_t size) const {
   return Levels;
 }
 
-FILE* XFileSystem::StackFile(uint8_t sizeClass, unsigned long line) {
-  if (sizeClass > Levels || sizeClass >= FreeListFiles.size()) Fail(21, kInfoDamaged, line);
-  return FreeListFiles[sizeClass].get();
+void XFileSystem::Gather() { ++Batches; }
+
+void XFileSystem::WriteGathered() {
+  if (--Batches == 0 && !Pending.Bytes.empty()) WritePending();
 }
 
-// The top word, which must name an entry inside the stack file.
-int32_t XFileSystem::StackTop(FILE* stack, unsigned long line) {
-  uint8_t word[4];
-  if (!ReadStoreBytes(stack, 0, word, 4)) Fail(21, kInfoDamaged, line);
-  const int32_t top = LoadI32(word);
-  const int64_t length = StoreFileLength(stack);
-  if (top < 0 || top % 4 != 0 || top > INT32_MAX - 4 || static_cast<int64_t>(top) + 4 > length)
-    Fail(21, kInfoDamaged, line);
+// A batch inside another leaves what it gathered to the outer one.
+void XFileSystem::DropGathered() noexcept {
+  if (--Batches == 0) Pending.Bytes.clear();
+}
+
+void XFileSystem::View() {
+  if (Fresh) return;
+  const int64_t length = DataFile.Length();
+  if (length < 0) Fail(17, kNoCluster, 54);
+  KnownTops.resize(FreeListFiles.size(), -1);
+  for (int32_t& top : KnownTops)
+    if (top != 0 || length != KnownLength) top = -1;
+  KnownLength = length;
+  Fresh = true;
+}
+
+void XFileSystem::Put(int64_t offset, const void* data, size_t n) {
+  Cached.Bytes.clear();
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (Batches == 0) {
+    if (!DataFile.Write(offset, bytes, n)) StoreWriteFailed(kWriteFailedLine);
+    KnownLength = std::max(KnownLength, offset + static_cast<int64_t>(n));
+    return;
+  }
+  if (!Pending.Meets(offset, n)) {
+    if (!Pending.Bytes.empty()) WritePending();
+    Pending.Offset = offset;
+    Pending.Bytes.assign(bytes, bytes + n);
+    return;
+  }
+  if (offset < Pending.Offset) {
+    Pending.Bytes.insert(Pending.Bytes.begin(), static_cast<size_t>(Pending.Offset - offset), 0);
+    Pending.Offset = offset;
+  }
+  const int64_t end = offset + static_cast<int64_t>(n);
+  if (end > Pending.End()) Pending.Bytes.resize(static_cast<size_t>(end - Pending.Offset));
+  std::memcpy(Pending.Bytes.data() + (offset - Pending.Offset), bytes, n);
+}
+
+// What was written is what the file now holds, so it serves the reads that
+// follow; the buffers change places to be used again.
+void XFileSystem::WritePending() {
+  const bool written = DataFile.Write(Pending.Offset, Pending.Bytes.data(), Pending.Bytes.size());
+  if (written) KnownLength = std::max(KnownLength, Pending.End());
+  std::swap(Pending, Cached);
+  Pending.Bytes.clear();
+  if (!written) {
+    Cached.Bytes.clear();
+    StoreWriteFailed(kWriteFailedLine);
+  }
+}
+
+// Fills buffer with n bytes at offset, from memory when they are there; else
+// reads them together with up to ahead bytes more for the reads to come.
+bool XFileSystem::Get(int64_t offset, void* buffer, size_t n, size_t ahead) {
+  if (offset < 0) return false;
+  if (Pending.Holds(offset, n)) {
+    std::memcpy(buffer, Pending.Bytes.data() + (offset - Pending.Offset), n);
+    return true;
+  }
+  if (Pending.Meets(offset, n) && !Pending.Bytes.empty()) WritePending();
+  if (!Cached.Holds(offset, n)) {
+    const size_t wanted = n + std::min(ahead, static_cast<size_t>(kLargestRun));
+    Cached.Offset = offset;
+    Cached.Bytes.resize(wanted);
+    Cached.Bytes.resize(DataFile.ReadUpTo(offset, Cached.Bytes.data(), wanted));
+    if (!Cached.Holds(offset, n)) return false;
+  }
+  std::memcpy(buffer, Cached.Bytes.data() + (offset - Cached.Offset), n);
+  return true;
+}
+
+// The data file's length with what the batch appends.
+int64_t XFileSystem::DataLength() const {
+  return Pending.Bytes.empty() ? KnownLength : std::max(KnownLength, Pending.End());
+}
+
+StoreFile& XFileSystem::StackFile(uint8_t sizeClass, unsigned long line) {
+  if (sizeClass > Levels || sizeClass >= FreeListFiles.size()) Fail(21, kInfoDamaged, line);
+  return FreeListFiles[sizeClass];
+}
+
+// The top word, which must name an entry of the stack file.
+int32_t XFileSystem::StackTop(uint8_t sizeClass, unsigned long line) {
+  const StoreFile& stack = StackFile(sizeClass, line);
+  View();
+  int32_t& top = KnownTops[sizeClass];
+  if (top >= 0) return top;
+  uint8_t word[kStackWord];
+  if (!stack.Read(0, word, kStackWord)) Fail(21, kInfoDamaged, line);
+  const int32_t read = LoadI32(word);
+  if (read < 0 || read % kStackWord != 0 || read > INT32_MAX - kStackWord) Fail(21, kInfoDamaged, line);
+  top = read;
   return top;
 }
 
-void XFileSystem::SetStackTop(FILE* stack, int32_t top) {
-  uint8_t word[4];
+void XFileSystem::SetStackTop(uint8_t sizeClass, int32_t top) {
+  uint8_t word[kStackWord];
   StoreI32(word, top);
-  if (!WriteStoreBytes(stack, 0, word, 4)) StoreWriteFailed(kWriteFailedLine);
+  KnownTops[sizeClass] = -1;
+  if (!FreeListFiles[sizeClass].Write(0, word, kStackWord)) StoreWriteFailed(kWriteFailedLine);
+  KnownTops[sizeClass] = top;
 }
 
 void XFileSystem::PushFreeCluster(int32_t offset, uint8_t sizeClass) {
-  FILE* stack = StackFile(sizeClass, 112);
-  const int32_t top = StackTop(stack, 112);
-  uint8_t word[4];
+  const int32_t top = StackTop(sizeClass, 112);
+  StoreFile& stack = FreeListFiles[sizeClass];
+  // A top beyond the file would leave a gap of entries nobody wrote.
+  if (static_cast<int64_t>(top) + kStackWord > stack.Length()) Fail(21, kInfoDamaged, 112);
+  uint8_t word[kStackWord];
   StoreI32(word, offset);
-  if (!WriteStoreBytes(stack, static_cast<int64_t>(top) + 4, word, 4)) StoreWriteFailed(kWriteFailedLine);
-  SetStackTop(stack, top + 4);
+  if (!stack.Write(static_cast<int64_t>(top) + kStackWord, word, kStackWord)) StoreWriteFailed(kWriteFailedLine);
+  SetStackTop(sizeClass, top + kStackWord);
 }
 
 int32_t XFileSystem::PopFreeCluster(uint8_t sizeClass) {
-  FILE* stack = StackFile(sizeClass, 156);
-  const int32_t top = StackTop(stack, 156);
+  const int32_t top = StackTop(sizeClass, 156);
   if (top == 0) return -1;
-  uint8_t word[4];
-  if (!ReadStoreBytes(stack, top, word, 4)) Fail(21, kInfoDamaged, 156);
-  SetStackTop(stack, top - 4);
+  uint8_t word[kStackWord];
+  if (!FreeListFiles[sizeClass].Read(top, word, kStackWord)) Fail(21, kInfoDamaged, 156);
+  SetStackTop(sizeClass, top - kStackWord);
   return LoadI32(word);
 }
 
 int32_t XFileSystem::AllocateCluster() {
   const uint8_t sizeClass = StartHeader.SizeClass;
-  if (sizeClass == 255) Fail(19, kUnsetType, 10);
+  if (sizeClass == ClusterHeader::kUnsetClass) Fail(19, kUnsetType, 10);
   const int32_t cluster = PopFreeCluster(sizeClass);
-  const int64_t clusterBytes = static_cast<int64_t>(ClusterSize(sizeClass)) + 20;
-  const int64_t end = StoreFileLength(DataFile.get());
+  const int64_t clusterBytes = static_cast<int64_t>(ClusterSize(sizeClass)) + ClusterHeader::kSize;
+  View();
+  const int64_t end = DataLength();
   if (cluster == -1) {
-    if (end < 0) Fail(17, kNoCluster, 54);
     if (end + clusterBytes > INT32_MAX) StoreWriteFailed(58);
-    // The new cluster's content does not matter: one byte at its last place
-    // makes the file long enough, the rest reads as zeros.
-    const uint8_t zero = 0;
-    if (!WriteStoreBytes(DataFile.get(), end + clusterBytes - 1, &zero, 1))
-      StoreWriteFailed(kWriteFailedLine);
+    // The new cluster's content does not matter. A small one is written as
+    // zeros with the header that follows; a large one is made by its last
+    // byte, the rest reading as zeros.
+    if (clusterBytes <= kLargestRun) {
+      static const std::vector<uint8_t> zeros(static_cast<size_t>(kLargestRun), 0);
+      Put(end, zeros.data(), static_cast<size_t>(clusterBytes));
+    } else {
+      const uint8_t zero = 0;
+      if (!DataFile.Write(end + clusterBytes - 1, &zero, 1)) StoreWriteFailed(kWriteFailedLine);
+      KnownLength = end + clusterBytes;
+    }
     return static_cast<int32_t>(end);
   }
-  uint8_t bytes[20];
-  if (cluster < 0 || cluster + clusterBytes > end || !ReadStoreBytes(DataFile.get(), cluster, bytes, 20))
+  uint8_t bytes[ClusterHeader::kSize];
+  if (cluster < 0 || cluster + clusterBytes > end || !Get(cluster, bytes, ClusterHeader::kSize, 0))
     Fail(17, kNoCluster, 54);
   ClusterHeader header;
   DecodeHeader(bytes, header);
-  if (header.Next == -1) return cluster;
-  if (!ReadStoreBytes(DataFile.get(), header.Next, bytes, 20)) Fail(17, kNoCluster, 68);
+  if (header.Next == ClusterHeader::kNoCluster) return cluster;
+  if (!Get(header.Next, bytes, ClusterHeader::kSize, 0)) Fail(17, kNoCluster, 68);
   ClusterHeader next;
   DecodeHeader(bytes, next);
   if (next.Previous != cluster) Fail(20, kBrokenLink, 76);
@@ -181,41 +314,33 @@ int32_t XFileSystem::AllocateCluster() {
 }
 
 void XFileSystem::WriteHeader(const ClusterHeader& header, int32_t offset) {
-  ForgetClusterBytes();
   CurrentCluster = offset;
   CurrentHeader = header;
-  uint8_t bytes[20];
+  uint8_t bytes[ClusterHeader::kSize];
   EncodeHeader(header, bytes);
   if (offset < 0) Fail(17, kNoCluster, 330);
-  if (!WriteStoreBytes(DataFile.get(), offset, bytes, 20)) StoreWriteFailed(kWriteFailedLine);
+  Put(offset, bytes, ClusterHeader::kSize);
 }
 
+// A header is read with the data area behind it, which the reads of the
+// cluster's bytes then take from memory.
 ClusterHeader& XFileSystem::ReadHeader(ClusterHeader& header, int32_t offset) {
-  uint8_t bytes[20];
-  if (!ReadStoreBytes(DataFile.get(), offset, bytes, 20)) Fail(17, kNoCluster, 193);
+  uint8_t bytes[ClusterHeader::kSize];
+  if (!Get(offset, bytes, ClusterHeader::kSize, static_cast<size_t>(BaseClusterSize))) Fail(17, kNoCluster, 193);
   DecodeHeader(bytes, header);
   return header;
 }
 
-void XFileSystem::ReadDataAt(uint32_t offset, void* buffer, uint32_t n) {
-  if (!ReadStoreBytes(DataFile.get(), static_cast<int64_t>(CurrentCluster) + 20 + offset, buffer, n))
-    Fail(17, kNoCluster, 250);
-}
-
+// The rest of the cluster's used bytes come along for the reads to come.
 void XFileSystem::ReadCurrentData(uint32_t offset, void* buffer, uint32_t n) {
-  if (ClusterBytesOf != CurrentCluster) {
-    ClusterBytes.resize(static_cast<size_t>(CurrentHeader.Used));
-    ReadDataAt(0, ClusterBytes.data(), static_cast<uint32_t>(CurrentHeader.Used));
-    ClusterBytesOf = CurrentCluster;
-  }
-  std::memcpy(buffer, ClusterBytes.data() + offset, n);
+  const int64_t data = static_cast<int64_t>(CurrentCluster) + ClusterHeader::kSize;
+  const size_t ahead = static_cast<size_t>(CurrentHeader.Used) - offset - n;
+  if (!Get(data + offset, buffer, n, ahead)) Fail(17, kNoCluster, 250);
 }
 
 void XFileSystem::WriteDataAt(uint32_t offset, const void* data, uint32_t n) {
-  ForgetClusterBytes();
   if (CurrentCluster < 0) Fail(17, kNoCluster, 330);
-  if (!WriteStoreBytes(DataFile.get(), static_cast<int64_t>(CurrentCluster) + 20 + offset, data, n))
-    StoreWriteFailed(kWriteFailedLine);
+  Put(static_cast<int64_t>(CurrentCluster) + ClusterHeader::kSize + offset, data, n);
 }
 
 void XFileSystem::ReadData(void* buffer) {
@@ -223,12 +348,14 @@ void XFileSystem::ReadData(void* buffer) {
   if (CurrentHeader.Used < 0 || static_cast<uint32_t>(CurrentHeader.Used) >
                                     ClusterSize(std::min(StartHeader.SizeClass, Levels)))
     Fail(18, kSizeExceeded, 239);
-  ReadDataAt(0, buffer, static_cast<uint32_t>(CurrentHeader.Used));
+  if (!Get(static_cast<int64_t>(CurrentCluster) + ClusterHeader::kSize, buffer,
+           static_cast<size_t>(CurrentHeader.Used), 0))
+    Fail(17, kNoCluster, 250);
 }
 
 void XFileSystem::WriteData(const void* data, uint32_t n) {
-  if (CurrentCluster == -1) Fail(19, kUnsetPosition, 277);
-  if (StartHeader.SizeClass == 255) Fail(19, kUnsetType, 282);
+  if (CurrentCluster == ClusterHeader::kNoCluster) Fail(19, kUnsetPosition, 277);
+  if (StartHeader.SizeClass == ClusterHeader::kUnsetClass) Fail(19, kUnsetType, 282);
   if (n > ClusterSize(StartHeader.SizeClass)) Fail(18, kSizeExceeded, 287);
   WriteDataAt(0, data, n);
 }
@@ -238,14 +365,20 @@ void XFileSystem::CopyBytes(void* destination, const void* source, uint32_t n) {
 }
 
 int32_t XFileSystem::NewFile(int sizeHint) {
+  Cached.Bytes.clear();
+  Batch batch(*this);
   Position = 0;
-  StartHeader = ClusterHeader{0, SizeClassFor(static_cast<uint32_t>(sizeHint)), -1, -1, 0};
+  StartHeader = ClusterHeader{0, SizeClassFor(static_cast<uint32_t>(sizeHint)), ClusterHeader::kNoCluster,
+                              ClusterHeader::kNoCluster, 0};
   StartCluster = AllocateCluster();
   WriteHeader(StartHeader, StartCluster);
+  batch.Commit();
   return StartCluster;
 }
 
 bool XFileSystem::OpenFile(int32_t startCluster) {
+  // Another process may have changed the file since it was last read.
+  Cached.Bytes.clear();
   ClusterHeader header;
   ReadHeader(header, startCluster);
   // The start header decides the cluster size and the length of everything
@@ -253,19 +386,20 @@ bool XFileSystem::OpenFile(int32_t startCluster) {
   if (header.SizeClass > Levels) Fail(19, kUnsetType, 197);
   if (header.Used < 0 || static_cast<uint32_t>(header.Used) > ClusterSize(header.SizeClass))
     Fail(18, kSizeExceeded, 195);
-  if (header.Previous != -1 || header.Length < 0) Fail(20, kBrokenLink, 198);
+  if (header.Previous != ClusterHeader::kNoCluster || header.Length < 0) Fail(20, kBrokenLink, 198);
   StartHeader = header;
   CurrentHeader = header;
   CurrentCluster = StartCluster = startCluster;
   Position = 0;
-  ForgetClusterBytes();
   return true;
 }
 
 void XFileSystem::CloseFile() {
-  StartHeader = CurrentHeader = ClusterHeader{-1, 255, -1, -1, -1};
-  CurrentCluster = StartCluster = Position = -1;
-  ForgetClusterBytes();
+  StartHeader = CurrentHeader = ClusterHeader{-1, ClusterHeader::kUnsetClass, ClusterHeader::kNoCluster,
+                                              ClusterHeader::kNoCluster, -1};
+  CurrentCluster = StartCluster = ClusterHeader::kNoCluster;
+  Position = kNoFile;
+  Cached.Bytes.clear();
 }
 
 bool XFileSystem::FreeFile() {
@@ -287,11 +421,12 @@ void XFileSystem::Extend() {
   const int32_t previous = CurrentCluster;
   CurrentHeader.Next = cluster;
   WriteHeader(CurrentHeader, CurrentCluster);
-  WriteHeader(ClusterHeader{0, CurrentHeader.SizeClass, previous, -1, CurrentHeader.Length}, cluster);
+  WriteHeader(ClusterHeader{0, CurrentHeader.SizeClass, previous, ClusterHeader::kNoCluster, CurrentHeader.Length},
+              cluster);
 }
 
 void XFileSystem::NextOrExtend(uint32_t clusterSize) {
-  if (CurrentHeader.Next != -1) Advance(clusterSize, 237);
+  if (CurrentHeader.Next != ClusterHeader::kNoCluster) Advance(clusterSize, 237);
   else Extend();
 }
 
@@ -300,18 +435,19 @@ void XFileSystem::NextOrExtend(uint32_t clusterSize) {
 // staying put would take this cluster's bytes for the next one's.
 void XFileSystem::StepOverBorder(uint32_t clusterSize) {
   if (static_cast<uint32_t>(Position) % clusterSize != 0) return;
-  if (CurrentHeader.Next == -1) Fail(20, kBrokenLink, 240);
+  if (CurrentHeader.Next == ClusterHeader::kNoCluster) Fail(20, kBrokenLink, 240);
   Advance(clusterSize, 237);
 }
 
 bool XFileSystem::Write(const void* data, uint32_t length) {
   if (length == 0) return true;
-  if (CurrentCluster == -1 || Position == -1) Fail(19, kUnsetPosition, 277);
+  if (CurrentCluster == ClusterHeader::kNoCluster || Position == kNoFile) Fail(19, kUnsetPosition, 277);
   if (StartHeader.SizeClass > Levels) Fail(19, kUnsetType, 282);
   const uint32_t cs = ClusterSize(StartHeader.SizeClass);
-  const int64_t from = Position == -2 ? StartHeader.Length : Position;
+  const int64_t from = Position == kAtEnd ? StartHeader.Length : Position;
   if (from + length > INT32_MAX) Fail(18, kSizeExceeded, 290);
-  if (Position == -2) {
+  Batch batch(*this);
+  if (Position == kAtEnd) {
     if (CurrentHeader.Used == static_cast<int32_t>(cs)) Extend();
     Position = StartHeader.Length;
   }
@@ -357,17 +493,18 @@ bool XFileSystem::Write(const void* data, uint32_t length) {
     WriteHeader(StartHeader, StartCluster);
     CurrentCluster = cluster;
     CurrentHeader = header;
-    Position = -2;
+    Position = kAtEnd;
   } else {
     Position = static_cast<int32_t>(end);
     StepOverBorder(cs);
   }
+  batch.Commit();
   return true;
 }
 
 uint32_t XFileSystem::Read(void* buffer, uint32_t length) {
-  if (Position == -2 || length == 0) return 0;
-  if (CurrentCluster == -1 || Position == -1) Fail(19, kUnsetPosition, 277);
+  if (Position == kAtEnd || length == 0) return 0;
+  if (CurrentCluster == ClusterHeader::kNoCluster || Position == kNoFile) Fail(19, kUnsetPosition, 277);
   if (StartHeader.SizeClass > Levels) Fail(19, kUnsetType, 282);
   const uint32_t cs = ClusterSize(StartHeader.SizeClass);
   const int64_t remaining = static_cast<int64_t>(StartHeader.Length) - Position;
@@ -379,7 +516,7 @@ uint32_t XFileSystem::Read(void* buffer, uint32_t length) {
   while (done < count) {
     if (offset == cs) {
       // The length promises more than the chain holds.
-      if (CurrentHeader.Next == -1) Fail(20, kBrokenLink, 240);
+      if (CurrentHeader.Next == ClusterHeader::kNoCluster) Fail(20, kBrokenLink, 240);
       Advance(cs, 237);
       offset = 0;
     }
@@ -391,7 +528,7 @@ uint32_t XFileSystem::Read(void* buffer, uint32_t length) {
   }
   const int64_t end = static_cast<int64_t>(Position) + count;
   if (end >= StartHeader.Length) {
-    Position = -2;
+    Position = kAtEnd;
   } else {
     Position = static_cast<int32_t>(end);
     StepOverBorder(cs);

@@ -5,40 +5,61 @@
 #include "XFileSystem/StoreFile.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 // The 20-byte header in front of every cluster's data area.
 struct ClusterHeader {
-  int32_t Used = 0;          // data bytes held in this cluster
-  uint8_t SizeClass = 255;   // 255: unset
-  int32_t Previous = -1;     // -1 for the start cluster
-  int32_t Next = -1;         // -1 for the last cluster
-  int32_t Length = 0;        // the chained file's length; kept right in the start cluster
+  static constexpr int32_t kSize = 20;
+  static constexpr uint8_t kUnsetClass = 255;
+  static constexpr int32_t kNoCluster = -1;
+
+  int32_t Used = 0;                      // data bytes held in this cluster
+  uint8_t SizeClass = kUnsetClass;
+  int32_t Previous = kNoCluster;         // none for the start cluster
+  int32_t Next = kNoCluster;             // none for the last cluster
+  int32_t Length = 0;                    // the chained file's length; kept right in the start cluster
 };
 
 class XFileSystem {
  public:
+  // Position of an open file: none open, or at its end.
+  static constexpr int32_t kNoFile = -1;
+  static constexpr int32_t kAtEnd = -2;
+
   // Mounts the store in folder (created files: fsclsize, fs, fsinf0 ..
   // fsinf<levels>). clusterSize -1 takes the geometry from the store; an
-  // existing store's geometry always wins over the arguments. Every access
-  // goes straight to the file, so each cache mode behaves as flushed and the
-  // buffer size is not needed.
+  // existing store's geometry always wins over the arguments, except that a
+  // store whose creation never got as far as its geometry (an empty fsclsize
+  // and no cluster) is created afresh. Every access goes straight to the
+  // file, so each cache mode behaves as flushed and the buffer size is not
+  // needed.
   XFileSystem(const std::string& folder, uint8_t cacheMode, int bufferSize, int clusterSize,
               uint8_t levels);
-  ~XFileSystem();
   XFileSystem(const XFileSystem&) = delete;
   XFileSystem& operator=(const XFileSystem&) = delete;
 
   int32_t NewFile(int sizeHint);
   bool OpenFile(int32_t startCluster);
+  // Writes each cluster it touches once, header and data together.
   bool Write(const void* data, uint32_t length);
   // Delivers at most what remains of the open file from its position and
   // returns the count delivered; the rest of the buffer is left alone.
   uint32_t Read(void* buffer, uint32_t length);
   bool FreeFile();
   void CloseFile();
+  // Makes the files changed since the last flush durable; false when the
+  // disk did not take them.
+  bool Flush();
+  // Holds back what the following calls write to fs until WriteGathered,
+  // so that a file written piece by piece puts each cluster into fs once;
+  // DropGathered forgets it instead.
+  void Gather();
+  void WriteGathered();
+  void DropGathered() noexcept;
+  // Other processes may have changed the store since: the next allocation
+  // looks at fs and the stacks again (see View).
+  void Forget() { Fresh = false; }
 
   uint32_t ClusterSize(uint8_t sizeClass) const;
   uint8_t SizeClassFor(uint32_t size) const;
@@ -55,29 +76,77 @@ class XFileSystem {
   uint8_t Levels;
   StoreFile DataFile;
   std::vector<StoreFile> FreeListFiles;
-  int32_t CurrentCluster = -1;
+  int32_t CurrentCluster = ClusterHeader::kNoCluster;
   ClusterHeader CurrentHeader;
-  int32_t Position = -1;  // -1 no file open, -2 at the end
-  int32_t StartCluster = -1;
+  int32_t Position = kNoFile;
+  int32_t StartCluster = ClusterHeader::kNoCluster;
   ClusterHeader StartHeader;
   uint8_t CacheMode;
 
  private:
-  // The used bytes of the cluster read last, kept while its file stays open
-  // and nothing is written, so that a record read piece by piece costs one
-  // read of each of its clusters.
-  std::vector<uint8_t> ClusterBytes;
-  int32_t ClusterBytesOf = -1;
+  // A run of bytes of fs held in memory.
+  struct Window {
+    int64_t Offset = 0;
+    std::vector<uint8_t> Bytes;
+    int64_t End() const { return Offset + static_cast<int64_t>(Bytes.size()); }
+    bool Holds(int64_t offset, size_t n) const {
+      return !Bytes.empty() && offset >= Offset && offset + static_cast<int64_t>(n) <= End();
+    }
+    bool Meets(int64_t offset, size_t n) const {
+      return !Bytes.empty() && offset <= End() && offset + static_cast<int64_t>(n) >= Offset;
+    }
+  };
 
-  void ReadDataAt(uint32_t offset, void* buffer, uint32_t n);
+  // NewFile and Write gather what they write and put it into fs at their
+  // end; what they leave unwritten when they fail is dropped.
+  class Batch {
+   public:
+    explicit Batch(XFileSystem& fs) : Fs(fs) { Fs.Gather(); }
+    ~Batch() {
+      if (!Committed) Fs.DropGathered();
+    }
+    void Commit() {
+      Committed = true;
+      Fs.WriteGathered();
+    }
+
+   private:
+    XFileSystem& Fs;
+    bool Committed = false;
+  };
+
+  // What the allocation needs, as this object last saw it and has changed
+  // it since: the length of fs and each stack's top (-1 unknown). A top seen
+  // as 0 is taken again while fs keeps its length: a stack that another
+  // process filled meanwhile only means a cluster is not reused yet, while
+  // a top above 0 is always read again, since using a cluster that another
+  // process took would join two records.
+  int64_t KnownLength = -1;
+  std::vector<int32_t> KnownTops;
+  bool Fresh = false;
+  void View();
+
+  // fsclsize while its first content waits for the flush.
+  StoreFile GeometryFile;
+  // Bytes written in the batch and not yet in the file.
+  Window Pending;
+  // Bytes of the clusters read last, served again while nothing is written
+  // and the open file stays open: a record read piece by piece costs one read
+  // of each of its clusters.
+  Window Cached;
+  int Batches = 0;
+
+  void Put(int64_t offset, const void* data, size_t n);
+  void WritePending();
+  bool Get(int64_t offset, void* buffer, size_t n, size_t ahead);
+  int64_t DataLength() const;
   void ReadCurrentData(uint32_t offset, void* buffer, uint32_t n);
-  void ForgetClusterBytes() { ClusterBytesOf = -1; }
   void WriteDataAt(uint32_t offset, const void* data, uint32_t n);
   void Advance(uint32_t clusterSize, unsigned long line);
   void Extend();
   void NextOrExtend(uint32_t clusterSize);
   void StepOverBorder(uint32_t clusterSize);
-  FILE* StackFile(uint8_t sizeClass, unsigned long line);
-  int32_t StackTop(FILE* stack, unsigned long line);
-  void SetStackTop(FILE* stack, int32_t top);
+  StoreFile& StackFile(uint8_t sizeClass, unsigned long line);
+  int32_t StackTop(uint8_t sizeClass, unsigned long line);
+  void SetStackTop(uint8_t sizeClass, int32_t top);
 };

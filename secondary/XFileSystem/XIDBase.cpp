@@ -1,107 +1,140 @@
 #include "XFileSystem/XIDBase.h"
 
 namespace {
+
 constexpr unsigned long kWriteFailedLine = 510;
-}
+const char* const kFreeIDsName = "xidrbata";
+// The words of an IDRecord: start cluster, id, name node, in use.
+constexpr size_t kRecordWords = 4;
+constexpr int64_t kIDField = 4;
+constexpr int64_t kNameNodeField = 8;
+
+}  // namespace
 
 XIDBase::XIDBase(const std::string& folder) {
   bool created;
-  IDFile = OpenStoreFile(folder, "xidbata", created);
-  FreeIDFile = OpenStoreFile(folder, "xidrbata", created);
+  IDFile = OpenStoreFile(folder, "xidbata", true, created);
+  bool freeCreated;
+  FreeIDFile = OpenStoreFile(folder, kFreeIDsName, true, freeCreated);
   if (!IDFile || !FreeIDFile) throw 3001;
-  if (created) {
-    const int32_t zero = 0;
-    WriteWords(FreeIDFile.get(), 0, &zero, 1);
+  Survey();
+  if (freeCreated || (FreeIDFile.Length() == 0 && KnownSize == 0)) {
+    uint8_t zero[kWordSize] = {};
+    if (!FreeIDFile.Write(0, zero, sizeof zero)) {
+      FreeIDFile = StoreFile();
+      RemoveStoreFile(folder, kFreeIDsName);
+      StoreWriteFailed(kWriteFailedLine);
+    }
   }
   // The offsets below are computed from these sizes and the count word.
-  if (IDFileSize() % 16 != 0) throw 3001;
-  FreeCount();
+  if (KnownSize % kRecordSize != 0) throw 3001;
+  const int32_t count = FreeCount();
+  if (kWordSize + kWordSize * static_cast<int64_t>(count) > FreeIDFile.Length()) throw 3001;
 }
 
-XIDBase::~XIDBase() {
-  IDFile.reset();
-  FreeIDFile.reset();
+bool XIDBase::Flush() {
+  const bool ids = IDFile.Flush();
+  return FreeIDFile.Flush() && ids;
 }
 
-int64_t XIDBase::IDFileSize() {
-  const int64_t size = StoreFileLength(IDFile.get());
+void XIDBase::Survey() {
+  if (Fresh) return;
+  const int64_t size = IDFile.Length();
   if (size < 0) throw 3001;
-  return size;
+  KnownFree = -1;
+  if (size != KnownSize) {
+    KnownLast = size < kRecordSize ? -1 : ReadWord(IDFile, size - kRecordSize + kIDField);
+    KnownSize = size;
+  }
+  Fresh = true;
 }
 
-int32_t XIDBase::ReadWord(FILE* file, int64_t offset) {
-  uint8_t word[4];
-  if (!ReadStoreBytes(file, offset, word, 4)) throw 3001;
+void XIDBase::SetFreeCount(int32_t count) {
+  KnownFree = -1;
+  WriteWords(FreeIDFile, 0, &count, 1);
+  KnownFree = count;
+}
+
+int32_t XIDBase::ReadWord(const StoreFile& file, int64_t offset) {
+  uint8_t word[kWordSize];
+  if (!file.Read(offset, word, kWordSize)) throw 3001;
   return LoadI32(word);
 }
 
-void XIDBase::WriteWords(FILE* file, int64_t offset, const int32_t* words, size_t count) {
-  uint8_t bytes[16];
-  for (size_t i = 0; i < count; ++i) StoreI32(bytes + 4 * i, words[i]);
-  if (!WriteStoreBytes(file, offset, bytes, 4 * count))
-    StoreWriteFailed(kWriteFailedLine);
+void XIDBase::WriteWords(StoreFile& file, int64_t offset, const int32_t* words, size_t count) {
+  uint8_t bytes[kRecordSize];
+  for (size_t i = 0; i < count; ++i) StoreI32(bytes + kWordSize * i, words[i]);
+  if (!file.Write(offset, bytes, kWordSize * count)) StoreWriteFailed(kWriteFailedLine);
 }
 
-int32_t XIDBase::RecordCount() { return static_cast<int32_t>(IDFileSize() / 16); }
+int32_t XIDBase::RecordCount() {
+  Survey();
+  return static_cast<int32_t>(KnownSize / kRecordSize);
+}
 
+// A count beyond the file shows when the entry it names is read.
 int32_t XIDBase::FreeCount() {
-  const int32_t count = ReadWord(FreeIDFile.get(), 0);
-  const int64_t size = StoreFileLength(FreeIDFile.get());
-  if (count < 0 || 4 + 4 * static_cast<int64_t>(count) > size) throw 3001;
+  Survey();
+  if (KnownFree >= 0) return KnownFree;
+  const int32_t count = ReadWord(FreeIDFile, 0);
+  if (count < 0) throw 3001;
+  KnownFree = count;
   return count;
 }
 
 int32_t XIDBase::LastID() {
-  const int64_t size = IDFileSize();
-  if (size == 0) return -1;
-  return ReadWord(IDFile.get(), size - 16 + 4);
+  Survey();
+  return KnownLast;
 }
 
 int32_t XIDBase::NextFreeID() {
   const int32_t count = FreeCount();
-  if (count != 0) return ReadWord(FreeIDFile.get(), 4 * static_cast<int64_t>(count));
+  if (count != 0) return ReadWord(FreeIDFile, kWordSize * static_cast<int64_t>(count));
   return RecordCount() + 1;
 }
 
-bool XIDBase::SetRecord(uint32_t id, int32_t startCluster, int32_t nameNode) {
+void XIDBase::CheckID(uint32_t id) {
   if (id == 0) throw 3003;
-  const int32_t last = LastID();
-  if (last != -1 && static_cast<int64_t>(static_cast<uint32_t>(last)) + 1 < id) throw 3002;
-  if (static_cast<uint32_t>(RecordCount()) >= id) {
+  Survey();
+  if (KnownLast != -1 && static_cast<int64_t>(static_cast<uint32_t>(KnownLast)) + 1 < id) throw 3002;
+}
+
+bool XIDBase::SetRecord(uint32_t id, int32_t startCluster, int32_t nameNode) {
+  CheckID(id);
+  if (KnownSize / kRecordSize >= id) {
     const int32_t count = FreeCount();
-    if (count > 0) {
-      const int32_t lowered = count - 1;
-      WriteWords(FreeIDFile.get(), 0, &lowered, 1);
-    }
+    if (count > 0) SetFreeCount(count - 1);
   }
-  const int32_t record[4] = {startCluster, static_cast<int32_t>(id), nameNode, 1};
-  const int64_t size = IDFileSize();
-  const int64_t at = (static_cast<int64_t>(id) - 1) * 16;
-  const bool append = at >= size;
-  WriteWords(IDFile.get(), append ? size : at, record, 4);
+  const int32_t record[kRecordWords] = {startCluster, static_cast<int32_t>(id), nameNode, 1};
+  const int64_t at = (static_cast<int64_t>(id) - 1) * kRecordSize;
+  const bool append = at >= KnownSize;
+  WriteWords(IDFile, append ? KnownSize : at, record, kRecordWords);
+  if (append) {
+    KnownSize += kRecordSize;
+    KnownLast = static_cast<int32_t>(id);
+  }
   return append;
 }
 
 int32_t XIDBase::GetRecord(uint32_t id, bool nameNode) {
-  const int32_t last = LastID();
+  if (id == 0) return -1;
+  const int64_t at = (static_cast<int64_t>(id) - 1) * kRecordSize;
+  if (at + kRecordSize > KnownSize) Survey();
   // Beyond the file nothing was ever stored, whatever the last ID field says.
-  if (last == -1 || id == 0 || id > static_cast<uint32_t>(last) ||
-      id > static_cast<uint32_t>(RecordCount()))
-    return -1;
-  return ReadWord(IDFile.get(), (static_cast<int64_t>(id) - 1) * 16 + (nameNode ? 8 : 0));
+  if (KnownLast == -1 || id > static_cast<uint32_t>(KnownLast) || at + kRecordSize > KnownSize) return -1;
+  return ReadWord(IDFile, at + (nameNode ? kNameNodeField : 0));
 }
 
 bool XIDBase::FreeID(uint32_t id) {
-  const int32_t last = LastID();
-  if (last == -1 || id == 0 || id > static_cast<uint32_t>(last) ||
-      id > static_cast<uint32_t>(RecordCount()))
+  Survey();
+  if (KnownLast == -1 || id == 0 || id > static_cast<uint32_t>(KnownLast) ||
+      (static_cast<int64_t>(id) - 1) * kRecordSize + kRecordSize > KnownSize)
     return false;
-  const int32_t record[4] = {-1, static_cast<int32_t>(id), -1, 0};
-  WriteWords(IDFile.get(), (static_cast<int64_t>(id) - 1) * 16, record, 4);
+  const int32_t record[kRecordWords] = {-1, static_cast<int32_t>(id), -1, 0};
+  WriteWords(IDFile, (static_cast<int64_t>(id) - 1) * kRecordSize, record, kRecordWords);
   const int32_t count = FreeCount();
   const int32_t entry = static_cast<int32_t>(id);
-  WriteWords(FreeIDFile.get(), 4 * (static_cast<int64_t>(count) + 1), &entry, 1);
-  const int32_t raised = count + 1;
-  WriteWords(FreeIDFile.get(), 0, &raised, 1);
+  WriteWords(FreeIDFile, kWordSize * (static_cast<int64_t>(count) + 1), &entry, 1);
+  SetFreeCount(count + 1);
   return true;
 }

@@ -8,28 +8,51 @@
 
 class XIDBase {
  public:
+  // An IDRecord of xidbata and a word of xidrbata.
+  static constexpr int64_t kRecordSize = 16;
+  static constexpr int64_t kWordSize = 4;
+
   // Opens or creates xidbata and xidrbata in folder; 3001 when either cannot
-  // be had or does not hold a well-formed table.
+  // be had or does not hold a well-formed table. An xidrbata left empty by a
+  // creation that never finished (no record indexed yet) is created afresh.
   explicit XIDBase(const std::string& folder);
-  ~XIDBase();
   XIDBase(const XIDBase&) = delete;
   XIDBase& operator=(const XIDBase&) = delete;
 
+  // Throws what SetRecord would throw for this id.
+  void CheckID(uint32_t id);
   // True when the record was appended, false when it overwrote one in place.
   bool SetRecord(uint32_t id, int32_t startCluster, int32_t nameNode);
-  // The record's NameNode (flag set) or StartCluster; -1 for no such id.
+  // The record's NameNode (flag set) or StartCluster; -1 for no such id. One
+  // read of the entry while the id lies inside the table as last seen.
   int32_t GetRecord(uint32_t id, bool nameNode);
   int32_t LastID();
   bool FreeID(uint32_t id);
   int32_t RecordCount();
   int32_t FreeCount();
   int32_t NextFreeID();
+  // Makes the files changed since the last flush durable; false when the
+  // disk did not take them.
+  bool Flush();
+  // Other processes may have changed the index since: the next use looks at
+  // it again (see Survey).
+  void Forget() { Fresh = false; }
 
   StoreFile IDFile;
   StoreFile FreeIDFile;
 
  private:
-  int64_t IDFileSize();
-  int32_t ReadWord(FILE* file, int64_t offset);
-  void WriteWords(FILE* file, int64_t offset, const int32_t* words, size_t count);
+  // The table's size, last id and free count as this object last saw them
+  // and has changed them since (free count -1: unknown, read again at every
+  // look). Records are only ever added at the end and an entry's id never
+  // changes, so the last id is read again only when the size changed.
+  int64_t KnownSize = -1;
+  int32_t KnownLast = -1;
+  int32_t KnownFree = -1;
+  bool Fresh = false;
+
+  void Survey();
+  void SetFreeCount(int32_t count);
+  int32_t ReadWord(const StoreFile& file, int64_t offset);
+  void WriteWords(StoreFile& file, int64_t offset, const int32_t* words, size_t count);
 };

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -10,7 +11,7 @@ class ControlAccess {
  public:
   // The locked range is the 4 bytes at 4 × index in the lock file.
   ControlAccess(const std::string& lockFileName, int index);
-  // Releases a lock still held.
+  // Releases a lock still held and closes the lock file.
   ~ControlAccess();
   ControlAccess(const ControlAccess&) = delete;
   ControlAccess& operator=(const ControlAccess&) = delete;
@@ -24,5 +25,18 @@ class ControlAccess {
   std::string LockFileName;
   int32_t LockOffset;
   bool Locked;
+  // The lock file, found by its name once and kept open while it stays in
+  // place; INVALID_HANDLE_VALUE while there is none.
   HANDLE LockHandle;
+
+ private:
+  // A lock file that was missing is looked for again after this long, so
+  // that a lock taken record by record costs no search of the folder.
+  static constexpr std::chrono::seconds kLookAgain{1};
+
+  bool FindLockFile();
+  void CloseLockFile();
+
+  bool Looked = false;
+  std::chrono::steady_clock::time_point LastLook;
 };

@@ -1,6 +1,7 @@
 // The record store at the history's settings (cache mode 1, buffer 0,
 // 512-byte clusters, levels 0): 10,000 records of 85 to 600 bytes written as
-// the history writes them, field by field, then each opened, read and closed.
+// the history writes them, field by field, beside one pwrite of each
+// record's bytes into a file; then each record opened, read and closed.
 
 #include "XFileSystem/XFSWrapper.h"
 
@@ -11,6 +12,9 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +46,8 @@ void Fill(const std::string& folder) {
   XFSWrapper store(folder, 1, 0, 512, 0);
   std::string data(600, 'x');
   for (int i = 0; i < kRecords; ++i) {
+    // As the history stores a record: its id taken under the same hold.
+    const XFSWrapper::Hold hold(store);
     store.CreateRecord(store.NewRecordID(), 0, true);
     WriteRecord(store, data.substr(0, RecordSize(i)));
     store.CloseRecord();
@@ -59,7 +65,29 @@ void BM_Write10000Records(benchmark::State& state) {
     Fill(machine.ProgramWinPath() + "history");
   }
 }
-BENCHMARK(BM_Write10000Records)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Write10000Records)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the same records' bytes, each put into a new file by one
+// pwrite, one after the other.
+void BM_PwriteOfTheSameBytes(benchmark::State& state) {
+  velmora::test::TestMachine machine;
+  const std::filesystem::path file = machine.Program / "records";
+  const std::string data(600, 'x');
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(file);
+    state.ResumeTiming();
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    off_t at = 0;
+    for (int i = 0; i < kRecords; ++i) {
+      const size_t size = RecordSize(i);
+      if (::pwrite(fd, data.data(), size, at) != static_cast<ssize_t>(size)) state.SkipWithError("pwrite failed");
+      at += static_cast<off_t>(size);
+    }
+    ::close(fd);
+  }
+}
+BENCHMARK(BM_PwriteOfTheSameBytes)->Unit(benchmark::kMillisecond);
 
 void BM_OpenReadClose10000Records(benchmark::State& state) {
   velmora::test::TestMachine machine;
@@ -78,6 +106,6 @@ void BM_OpenReadClose10000Records(benchmark::State& state) {
     benchmark::DoNotOptimize(total);
   }
 }
-BENCHMARK(BM_OpenReadClose10000Records)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenReadClose10000Records)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,23 +1,38 @@
 // The history's records: the stored bytes of an event, reading events back,
-// records that cannot be read whole, and clearing the store.
+// records that cannot be read whole, clearing the store, processes storing
+// at once, a first mount cut short, and the snapshot on the disk before an
+// Apply writes.
+#include "Catalog.h"
 #include "HistoryEvent.h"
 #include "XFileSystem/XFSWrapper.h"
 #include "XFunc/ControlAccess.h"
+#include "support/FileSizeLimit.h"
 #include "support/HistoryTesting.h"
 #include "support/TestMachine.h"
 
+#include <platform/FlushObserver.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using velmora::test::DropOptimizations;
+using velmora::test::FileSizeLimit;
 using velmora::test::HistoryFolder;
 using velmora::test::ReadHostFile;
 using velmora::test::ThrownText;
@@ -223,12 +238,14 @@ TEST_F(HistoryStore, EventThatCannotBeStoredWholeFailsAndLeavesNothingOpen) {
   EXPECT_TRUE(other.Lock(0));  // the lock was given back
   other.Unlock();
 
+  // The event that failed left no record: the ids stay without a gap.
   History.AddEvent(good);
   HISTORY_EVENT read;
   std::vector<int> ids;
   for (History.GetFirstEvent(read); read.Found == 1; History.GetNextEvent(read)) ids.push_back(read.RecordID);
-  EXPECT_EQ(ids, (std::vector<int>{1, 3}));
-  EXPECT_EQ(ThrownText([&] { History.GetEvent(2, read); }), kNoEvent);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2}));
+  EXPECT_EQ(History.Store->RecordCount(), 2);
+  EXPECT_EQ(ThrownText([&] { History.GetEvent(3, read); }), kNoEvent);
 }
 
 // Damage done to record 2 of three stored events, in the bytes of fs.
@@ -329,6 +346,222 @@ TEST(HistoryMountTest, MissingFolderFailsTheMountWith16) {
   TestMachine machine;
   EXPECT_EQ(ThrownCode([&] { GOptimizations history(machine.ProgramWinPath() + "history"); }), 16);
   EXPECT_FALSE(fs::exists(machine.Program / "history"));
+}
+
+// The ids a listing of the store finds, in order.
+std::vector<int> ListedIds(GHistory& history) {
+  HISTORY_EVENT read;
+  std::vector<int> ids;
+  for (history.GetFirstEvent(read); read.Found == 1; history.GetNextEvent(read)) ids.push_back(read.RecordID);
+  return ids;
+}
+
+// Runs body in count processes started together and gives each one's exit
+// code (-1 when it did not end normally).
+std::vector<int> RunTogether(int count, const std::function<int(int)>& body) {
+  int go[2];
+  if (pipe(go) != 0) return {};
+  std::vector<pid_t> children;
+  for (int i = 0; i < count; ++i) {
+    const pid_t child = fork();
+    if (child == 0) {
+      close(go[1]);
+      char c;
+      _exit(read(go[0], &c, 1) == 0 ? body(i) : 100);
+    }
+    children.push_back(child);
+  }
+  close(go[0]);
+  close(go[1]);  // every child starts at the end of the pipe
+  std::vector<int> codes;
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+  return codes;
+}
+
+// Three processes store snapshots into one store under its lock file at the
+// same time: each reports the MTU of every snapshot whose AddEvent returned,
+// and the store must hold each of them, under ids 1 .. N without a gap.
+TEST_F(HistoryStore, ProcessesStoringAtOnceLoseNothingReportedAsStored) {
+  WriteHostFile(Machine.Program / "historylock", std::string(4, '\0'));
+  constexpr int kProcesses = 3, kEach = 150;
+  const fs::path reports = Machine.Root / "reports";
+  fs::create_directories(reports);
+  const std::vector<int> codes = RunTogether(kProcesses, [&](int process) {
+    std::string stored;
+    int failures = 0;
+    {
+      GOptimizations mine(Folder);
+      for (int i = 0; i < kEach; ++i) {
+        HISTORY_EVENT e = PatternedEvent();
+        e.MTU = static_cast<DWORD>(process * 1000 + i);
+        try {
+          mine.AddEvent(e);
+          stored += std::to_string(e.MTU) + "\n";
+        } catch (...) {
+          ++failures;
+        }
+      }
+    }
+    WriteHostFile(reports / std::to_string(process), stored);
+    return failures == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(codes, std::vector<int>(kProcesses, 0)) << "1: a process had AddEvent calls fail";
+
+  std::multiset<DWORD> reported;
+  for (int process = 0; process < kProcesses; ++process) {
+    const std::string lines = ReadHostFile(reports / std::to_string(process));
+    for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1)
+      reported.insert(static_cast<DWORD>(std::stoul(lines.substr(at, end - at))));
+  }
+  GOptimizations reopened(Folder);
+  std::multiset<DWORD> found;
+  std::vector<int> ids;
+  HISTORY_EVENT read;
+  for (reopened.GetFirstEvent(read); read.Found == 1; reopened.GetNextEvent(read)) {
+    ids.push_back(read.RecordID);
+    found.insert(read.MTU);
+  }
+  EXPECT_EQ(found, reported);
+  std::vector<int> expected(reported.size());
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i) + 1;
+  EXPECT_EQ(ids, expected);
+  EXPECT_EQ(reopened.Store->RecordCount(), static_cast<int>(reported.size()));
+}
+
+// Processes that mount one new store at the same moment all mount it, and
+// the store they made takes a snapshot.
+TEST(HistoryMountTest, ProcessesMountingANewStoreAtOnceAllSucceed) {
+  TestMachine machine;
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(machine.Program / "history");
+    const std::string folder = HistoryFolder(machine);
+    const std::vector<int> codes = RunTogether(6, [&](int) {
+      try {
+        GOptimizations mounted(folder);
+      } catch (int code) {
+        return code == 16 ? 16 : 31;
+      }
+      return 0;
+    });
+    EXPECT_EQ(codes, std::vector<int>(6, 0)) << "16: fsclsize, 31: xidrbata found unfinished";
+    GOptimizations history(folder);
+    HISTORY_EVENT e = PatternedEvent();
+    history.AddEvent(e);
+    EXPECT_EQ(ListedIds(history), std::vector<int>{1});
+  }
+}
+
+// A first mount that stopped before a store file got its first content
+// (killed, or the disk full) leaves that file empty; the next mount takes
+// the creation up again, as no record was ever written.
+struct UnfinishedMount {
+  const char* Name;
+  std::vector<const char*> Present;  // the files the interrupted mount had made, all but the last whole
+};
+
+void PrintTo(const UnfinishedMount& mount, std::ostream* out) { *out << mount.Name; }
+
+class UnfinishedMountTest : public ::testing::TestWithParam<UnfinishedMount> {};
+
+TEST_P(UnfinishedMountTest, IsTakenUpAgainByTheNextMount) {
+  TestMachine machine;
+  const std::string folder = HistoryFolder(machine);
+  const fs::path host = machine.Program / "history";
+  {
+    GOptimizations complete(folder);
+  }
+  const std::map<std::string, std::string> whole = velmora::test::FolderContent(host);
+  fs::remove_all(host);
+  fs::create_directories(host);
+  const std::vector<const char*>& present = GetParam().Present;
+  for (size_t i = 0; i < present.size(); ++i)
+    WriteHostFile(host / present[i], i + 1 == present.size() ? "" : whole.at(present[i]));
+
+  GOptimizations history(folder);
+  EXPECT_EQ(velmora::test::FolderContent(host), whole);
+  HISTORY_EVENT e = PatternedEvent();
+  history.AddEvent(e);
+  EXPECT_EQ(ListedIds(history), std::vector<int>{1});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstMounts, UnfinishedMountTest,
+    ::testing::Values(UnfinishedMount{"GeometryEmpty", {"fsclsize"}},
+                      UnfinishedMount{"StackEmpty", {"fsclsize", "fs", "fsinf0"}},
+                      UnfinishedMount{"FreeIdsEmpty", {"fsclsize", "fs", "fsinf0", "xtdata", "xidbata", "xidrbata"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A first mount and a first snapshot on a disk that fills up after a given
+// number of bytes per file: whatever failed, once there is room again the
+// store mounts, and a snapshot stored then is listed.
+TEST(HistoryMountTest, AFullDiskDuringTheFirstMountLeavesAStoreTheNextMountUses) {
+  for (rlim_t limit : {0, 1, 3, 4, 5, 8, 100, 531, 532, 600}) {
+    SCOPED_TRACE("file size limit " + std::to_string(limit));
+    TestMachine machine;
+    const std::string folder = HistoryFolder(machine);
+    HISTORY_EVENT e = PatternedEvent();
+    bool stored = false;
+    {
+      const FileSizeLimit full(limit);
+      try {
+        GOptimizations history(folder);
+        history.AddEvent(e);
+        stored = true;
+      } catch (int code) {
+        EXPECT_EQ(code, 22);
+      }
+    }
+    GOptimizations history(folder);
+    history.AddEvent(e);
+    const std::vector<int> ids = ListedIds(history);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.size(), stored ? 2u : 1u);
+    EXPECT_EQ(ids.back(), history.Store->RecordCount());
+  }
+}
+
+// What the disk held each time a flush made the store durable during an
+// Apply, and whether the first setting the Apply writes had been written.
+struct FlushSeen {
+  std::string Index;  // xidbata
+  std::string Data;   // fs
+  DWORD FirstSetting;
+};
+
+TEST(DurableSnapshotTest, TheSnapshotIsOnTheDiskBeforeTheFirstSettingIsWritten) {
+  TestMachine machine;
+  const fs::path host = machine.Program / "history";
+  HistoryFolder(machine);
+  std::vector<HISTORY_EVENT> events;
+  InitHistory(&events);
+  OPTIMIZATION_DATA data;
+  data.WaitToKillAppTimeout = 4321;  // step 1 of the writing
+  data.MTU = 1400;
+  std::vector<FlushSeen> seen;
+  platform::ObserveFlushes([&](HANDLE) {
+    DWORD first = 0;
+    Optimizations->ReadWaitToKillAppTimeout(&first);
+    seen.push_back({ReadHostFile(host / "xidbata"), ReadHostFile(host / "fs"), first});
+  });
+  ApplySettings(data, HISTORY_KIND_OPTIMIZATION);
+  platform::ObserveFlushes({});
+
+  // The record was appended to fs and xidbata: both files were flushed.
+  ASSERT_GE(seen.size(), 2u);
+  for (const FlushSeen& flush : seen) EXPECT_NE(flush.FirstSetting, 4321u) << "a setting was written first";
+  EXPECT_EQ(seen.back().Index, ReadHostFile(host / "xidbata"));
+  EXPECT_EQ(seen.back().Data, ReadHostFile(host / "fs"));
+  EXPECT_EQ(seen.back().Index.size(), 16u);
+  ASSERT_EQ(events.size(), 1u);
+  DWORD written = 0;
+  Optimizations->ReadWaitToKillAppTimeout(&written);
+  EXPECT_EQ(written, 4321u);
+  DropOptimizations();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // after every kill the history store mounts, every listed snapshot reads
 // back whole and the registry database is intact. A second run kills a
 // process that only stores snapshots, so that most kills land inside the
-// store's writing.
+// store's writing. A third run kills a process that mounts new stores over
+// and over, so that kills land inside a first mount.
 #include "Catalog.h"
 #include "History.h"
 #include "XFileSystem/XFSWrapper.h"
@@ -14,6 +15,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -161,6 +163,57 @@ TEST(HistoryKillTest, StoringKilledAtAnyMomentLeavesEveryListedSnapshotWhole) {
   ExpectApplyGoesOn(run.Listed);
   RecordProperty("snapshots", static_cast<int>(run.Listed));
   RecordProperty("damaged", static_cast<int>(run.Damaged));
+}
+
+// Whatever a first mount left when it was killed, the next mount works and
+// the store it gives takes a snapshot as record 1.
+TEST(HistoryKillTest, FirstMountKilledAtAnyMomentLeavesAStoreTheNextMountUses) {
+  TestMachine machine;
+  const std::string folder = HistoryFolder(machine);
+  const std::filesystem::path host = machine.Program / "history";
+  std::mt19937 random(20261217);
+  std::uniform_int_distribution<int> delay(0, 2000);
+  for (int k = 0, kills = Kills(); k < kills; ++k) {
+    SCOPED_TRACE("kill " + std::to_string(k + 1));
+    const auto emptyFolder = [&host] {
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(host, ec))
+        std::filesystem::remove(entry.path(), ec);
+    };
+    emptyFolder();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      if (write(ready[1], "r", 1) != 1) _exit(1);
+      for (;;) {
+        try {
+          GOptimizations mounted(folder);
+        } catch (...) {
+        }
+        emptyFolder();
+      }
+    }
+    close(ready[1]);
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    close(ready[0]);
+    usleep(static_cast<useconds_t>(delay(random)));
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    GOptimizations history(folder);
+    HISTORY_EVENT event;
+    event.Kind = HISTORY_KIND_OPTIMIZATION;
+    history.AddEvent(event);
+    HISTORY_EVENT read;
+    history.GetFirstEvent(read);
+    EXPECT_EQ(read.RecordID, 1);
+    history.GetNextEvent(read);
+    EXPECT_EQ(read.Found, 0);
+  }
 }
 
 }  // namespace

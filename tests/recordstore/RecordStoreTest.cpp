@@ -1,12 +1,17 @@
 #include "XFileSystem/XFSWrapper.h"
 
 #include "StoreTesting.h"
+#include "support/FileSizeLimit.h"
 
 #include <windows.h>
 
+#include <platform/FlushObserver.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -43,9 +48,12 @@ std::string ReadWhole(XFSWrapper& store, int id) {
 TEST_F(RecordStore, TheFirstRecordOfAnEmptyStore) {
   XFSWrapper store(Store.Win(), 1, 0, 512, 0);
   EXPECT_TRUE(store.CreateRecord(1, 0, true));
+  // A new record reaches the files whole, when it closes.
+  EXPECT_EQ(Store.File("xidbata"), "");
+  EXPECT_EQ(Store.File("fs"), "");
+  EXPECT_TRUE(store.CloseRecord());
   EXPECT_EQ(Store.File("xidbata"), Words({0, 1, -1, 1}));
   EXPECT_EQ(Store.File("fs"), Header(0, 0, -1, -1, 0) + std::string(512, '\0'));
-  EXPECT_TRUE(store.CloseRecord());
   EXPECT_EQ(store.RecordCount(), 1);
   EXPECT_EQ(store.NewRecordID(), 2);
 }
@@ -263,6 +271,171 @@ TEST_F(RecordStore, CreateAndOpenWaitForAnotherProcessesLock) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+}
+
+// The host files of the store that each flush made durable, found by
+// comparing the handle's file with theirs.
+class FlushedFiles {
+ public:
+  explicit FlushedFiles(const StoreFolder& store) : Store(store) {
+    platform::ObserveFlushes([this](HANDLE handle) {
+      BY_HANDLE_FILE_INFORMATION flushed{};
+      GetFileInformationByHandle(handle, &flushed);
+      for (const auto& entry : std::filesystem::directory_iterator(Store.Host()))
+        if (std::filesystem::hard_link_count(entry.path()) > 0 &&
+            flushed.nFileIndexLow == static_cast<DWORD>(InodeOf(entry.path())))
+          Names.push_back(entry.path().filename().string());
+    });
+  }
+  ~FlushedFiles() { platform::ObserveFlushes({}); }
+  // The names flushed since the last call, sorted.
+  std::vector<std::string> Take() {
+    std::vector<std::string> names;
+    names.swap(Names);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  static uint64_t InodeOf(const std::filesystem::path& path) {
+    struct stat information {};
+    ::stat(path.c_str(), &information);
+    return information.st_ino;
+  }
+  const StoreFolder& Store;
+  std::vector<std::string> Names;
+};
+
+TEST_F(RecordStore, AFlushMakesDurableExactlyTheFilesThatChanged) {
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  FlushedFiles flushed(Store);
+  store.Flush();
+  EXPECT_EQ(flushed.Take(), (std::vector<std::string>{"fsclsize", "fsinf0", "xidrbata"}))
+      << "a new store's own first words";
+  store.Flush();
+  EXPECT_EQ(flushed.Take(), std::vector<std::string>{}) << "nothing changed since";
+
+  ASSERT_TRUE(store.CreateRecord(store.NewRecordID(), 0, true));
+  WriteInPieces(store, Pattern(85, 3));
+  store.CloseRecord();
+  store.Flush();
+  EXPECT_EQ(flushed.Take(), (std::vector<std::string>{"fs", "xidbata"}));
+
+  ASSERT_TRUE(store.OpenRecord(1));
+  char buffer[85];
+  EXPECT_EQ(store.ReadRecord(buffer, 85), 85);
+  store.CloseRecord();
+  store.Flush();
+  EXPECT_EQ(flushed.Take(), std::vector<std::string>{}) << "reading changes nothing";
+
+  ASSERT_TRUE(store.OpenRecord(1));
+  store.DeleteRecord();
+  store.Flush();
+  EXPECT_EQ(flushed.Take(), (std::vector<std::string>{"fsinf0", "xidbata", "xidrbata"}));
+}
+
+TEST_F(RecordStore, AFlushWritesWhatTheOpenRecordHoldsUnwritten) {
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  ASSERT_TRUE(store.CreateRecord(1, 0, true));
+  store.WriteRecord("abc", 3);
+  store.Flush();
+  EXPECT_EQ(Store.File("fs"), Header(3, 0, -1, -1, 3) + "abc" + std::string(509, '\0'));
+  store.WriteRecord("de", 2);
+  store.CloseRecord();
+  EXPECT_EQ(ReadWhole(store, 1), "abcde");
+}
+
+// The bytes of a record reach the disk when it closes: a disk that is full
+// by then fails the close, which still closes the record and gives back the
+// lock, and the record was never stored.
+TEST_F(RecordStore, ARecordThatCannotBeWrittenFailsItsCloseAndLeavesNothingOpen) {
+  WriteHostFile(Store.LockFile(), "");
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  ASSERT_TRUE(store.CreateRecord(1, 0, true));
+  const std::string data = Pattern(600, 4);
+  store.WriteRecord(data.data(), 600);
+  {
+    const FileSizeLimit full(700);
+    EXPECT_EQ(ThrownCode([&] { store.CloseRecord(); }), 22);
+  }
+  EXPECT_EQ(store.State, XFSWrapper::kClosed);
+  EXPECT_FALSE(store.Locked);
+  ControlAccess other(Store.Machine.ProgramWinPath() + "historylock", 0);
+  EXPECT_TRUE(other.Lock(0));
+  other.Unlock();
+  EXPECT_EQ(Store.File("xidbata"), "");
+  EXPECT_EQ(store.RecordCount(), 0);
+  ASSERT_EQ(store.NewRecordID(), 1);
+  EXPECT_TRUE(store.CreateRecord(1, 0, true));
+  store.WriteRecord("ok", 2);
+  EXPECT_TRUE(store.CloseRecord());
+  EXPECT_EQ(ReadWhole(store, 1), "ok");
+}
+
+// Another store on the same folder (as another process would have it) adds
+// records after this one looked at the index: this one finds them.
+TEST_F(RecordStore, RecordsAddedByAnotherStoreAreFound) {
+  XFSWrapper mine(Store.Win(), 1, 0, 512, 0);
+  XFSWrapper other(Store.Win(), 1, 0, 512, 0);
+  mine.CreateRecord(1, 0, true);
+  mine.WriteRecord("one", 3);
+  mine.CloseRecord();
+  EXPECT_EQ(ReadWhole(mine, 1), "one");
+  EXPECT_EQ(ReadWhole(mine, 2), "<none>");
+  for (int id = 2; id <= 3; ++id) {
+    ASSERT_EQ(other.NewRecordID(), id);
+    other.CreateRecord(id, 0, true);
+    other.WriteRecord("more", 4);
+    other.CloseRecord();
+  }
+  EXPECT_EQ(ReadWhole(mine, 3), "more");
+  EXPECT_EQ(mine.NewRecordID(), 4);
+  mine.CreateRecord(4, 0, true);
+  mine.CloseRecord();
+  EXPECT_EQ(other.RecordCount(), 4);
+}
+
+// The lock file stays open between records; one removed and put back while
+// the store is mounted is the one locked from then on.
+TEST_F(RecordStore, ALockFilePutBackWhileMountedIsTheOneLocked) {
+  WriteHostFile(Store.LockFile(), "");
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  ControlAccess probe(Store.Machine.ProgramWinPath() + "historylock", 0);
+  store.CreateRecord(1, 0, true);
+  store.CloseRecord();
+  std::filesystem::remove(Store.LockFile());
+  WriteHostFile(Store.LockFile(), "");
+  ASSERT_TRUE(store.OpenRecord(1));
+  EXPECT_FALSE(probe.Lock(0)) << "the store holds the new lock file";
+  store.CloseRecord();
+  EXPECT_TRUE(probe.Lock(0));
+  probe.Unlock();
+
+  std::filesystem::remove(Store.LockFile());
+  ASSERT_TRUE(store.OpenRecord(1));
+  EXPECT_FALSE(store.Locked) << "without a lock file the store works unlocked";
+  store.CloseRecord();
+}
+
+// Processes that take ids under one hold of the lock never take the same
+// id: each stores its records between the other's.
+TEST_F(RecordStore, AHoldKeepsTheLockFromTheIdToTheClose) {
+  WriteHostFile(Store.LockFile(), "");
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  ControlAccess probe(Store.Machine.ProgramWinPath() + "historylock", 0);
+  {
+    const XFSWrapper::Hold hold(store);
+    EXPECT_FALSE(probe.Lock(0));
+    const int id = store.NewRecordID();
+    EXPECT_FALSE(store.OpenRecord(id));
+    EXPECT_FALSE(probe.Lock(0)) << "a record not found keeps the hold's lock";
+    ASSERT_TRUE(store.CreateRecord(id, 0, true));
+    store.WriteRecord("x", 1);
+    EXPECT_TRUE(store.CloseRecord());
+    EXPECT_FALSE(probe.Lock(0)) << "closing the record keeps the hold's lock";
+  }
+  EXPECT_TRUE(probe.Lock(0));
+  probe.Unlock();
 }
 
 }  // namespace

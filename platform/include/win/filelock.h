@@ -1,4 +1,5 @@
-// Files opened as handles, and exclusive byte-range locks on them.
+// Files opened as handles: positioned reads and writes, and exclusive
+// byte-range locks on them.
 #pragma once
 
 #include "types.h"
@@ -24,6 +25,27 @@
 #ifndef ERROR_NOT_LOCKED
 #define ERROR_NOT_LOCKED 158L
 #endif
+
+typedef union _LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  };
+  int64_t QuadPart;
+} LARGE_INTEGER, *PLARGE_INTEGER;
+
+typedef struct _BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+} BY_HANDLE_FILE_INFORMATION, *LPBY_HANDLE_FILE_INFORMATION;
 
 typedef struct _OVERLAPPED {
   ULONG_PTR Internal;
@@ -55,6 +77,26 @@ BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD numberOfBytesToL
 // (else ERROR_NOT_LOCKED).
 BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD numberOfBytesToUnlockLow,
                   DWORD numberOfBytesToUnlockHigh, LPOVERLAPPED overlapped);
+
+// Reads up to numberOfBytesToRead bytes: at the OVERLAPPED's offset when one
+// is given, else at the file pointer, which moves past them. Reading at or
+// past the end succeeds with fewer bytes, 0 at the end. A handle opened
+// without GENERIC_READ fails with ERROR_ACCESS_DENIED.
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD numberOfBytesRead,
+              LPOVERLAPPED overlapped);
+// Writes the bytes at the OVERLAPPED's offset, or at the file pointer, growing
+// the file as needed. TRUE only when every byte was written; a full disk (or
+// a file grown past its size limit) fails with ERROR_DISK_FULL and reports
+// the bytes that did get written. A handle opened without GENERIC_WRITE fails
+// with ERROR_ACCESS_DENIED.
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD numberOfBytesWritten,
+               LPOVERLAPPED overlapped);
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize);
+// Makes every byte written through any handle of the file durable on the disk.
+BOOL FlushFileBuffers(HANDLE file);
+// The file's size, times, link count (0 once the file was deleted while
+// open) and the volume and index that tell two files apart.
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 
 // Closes a handle of CreateFileA; its locks go with it.
 BOOL CloseHandle(HANDLE object);
