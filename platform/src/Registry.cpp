@@ -69,6 +69,17 @@ LONG CheckValueName(LPCSTR name) {
   return name != nullptr && std::strlen(name) > kMaxValueNameLength ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
 }
 
+// The default value's empty name and empty data come from SQLite as null
+// pointers, which memcpy must not be given.
+void CopyBytes(std::string_view bytes, void* to) {
+  if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+}
+
+void CopyName(std::string_view name, LPSTR to) {
+  CopyBytes(name, to);
+  to[name.size()] = 0;
+}
+
 std::string_view ValueName(LPCSTR name) { return name == nullptr ? std::string_view() : std::string_view(name); }
 
 // Takes the store's lock and finds the key behind a handle, connected.
@@ -90,8 +101,10 @@ class Call {
   }
 
   // ERROR_KEY_DELETED once the key is gone (deleted by any process).
-  LONG Alive(int64_t id) {
-    if (id <= platform::registry::kRootCount) return ERROR_SUCCESS;
+  LONG Alive(int64_t id) { return id <= platform::registry::kRootCount ? ERROR_SUCCESS : Exists(id); }
+
+  // Alive, by a look at the database.
+  LONG Exists(int64_t id) {
     sqlite3_stmt* stmt = S.KeyAlive.Take();
     sqlite3_bind_int64(stmt, 1, id);
     const int rc = sqlite3_step(stmt);
@@ -190,6 +203,7 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM 
                         const LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
   if (phkResult == nullptr || lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
+  if (*lpSubKey == '\\') return ERROR_BAD_PATHNAME;
   Call call;
   LONG rc = call.Enter(hKey);
   std::vector<std::string_view> names;
@@ -250,11 +264,11 @@ LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, 
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
   rc = call.Read(stmt);
   if (rc != ERROR_SUCCESS) return rc;
-  if (lpcSubKeys != nullptr) *lpcSubKeys = static_cast<DWORD>(sqlite3_column_int64(stmt, 0));
-  if (lpcbMaxSubKeyLen != nullptr) *lpcbMaxSubKeyLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 1));
-  if (lpcValues != nullptr) *lpcValues = static_cast<DWORD>(sqlite3_column_int64(stmt, 2));
-  if (lpcbMaxValueNameLen != nullptr) *lpcbMaxValueNameLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 3));
-  if (lpcbMaxValueLen != nullptr) *lpcbMaxValueLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 4));
+  if (lpcSubKeys != nullptr) *lpcSubKeys = static_cast<DWORD>(sqlite3_column_int64(stmt, 1));
+  if (lpcbMaxSubKeyLen != nullptr) *lpcbMaxSubKeyLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 2));
+  if (lpcValues != nullptr) *lpcValues = static_cast<DWORD>(sqlite3_column_int64(stmt, 3));
+  if (lpcbMaxValueNameLen != nullptr) *lpcbMaxValueNameLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 4));
+  if (lpcbMaxValueLen != nullptr) *lpcbMaxValueLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 5));
   ClearClass(lpClass, lpcchClass);
   if (lpcbMaxClassLen != nullptr) *lpcbMaxClassLen = 0;
   if (lpcbSecurityDescriptor != nullptr) *lpcbSecurityDescriptor = kSecurityDescriptorSize;
@@ -273,8 +287,7 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
   if (rc != ERROR_SUCCESS) return rc;
   const std::string_view name = ColumnBytes(stmt, 1);
   if (name.size() + 1 > *lpcchName) return ERROR_MORE_DATA;
-  std::memcpy(lpName, name.data(), name.size());
-  lpName[name.size()] = 0;
+  CopyName(name, lpName);
   *lpcchName = static_cast<DWORD>(name.size());
   ClearClass(lpClass, lpcchClass);
   ClearTime(lpftLastWriteTime);
@@ -298,11 +311,10 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
     *lpcbData = static_cast<DWORD>(data.size());
     return ERROR_MORE_DATA;
   }
-  std::memcpy(lpValueName, name.data(), name.size());
-  lpValueName[name.size()] = 0;
+  CopyName(name, lpValueName);
   *lpcchValueName = static_cast<DWORD>(name.size());
   if (lpType != nullptr) *lpType = type;
-  if (lpData != nullptr && !data.empty()) std::memcpy(lpData, data.data(), data.size());
+  if (lpData != nullptr) CopyBytes(data, lpData);
   if (lpcbData != nullptr) *lpcbData = static_cast<DWORD>(data.size());
   return ERROR_SUCCESS;
 }
@@ -327,7 +339,7 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType,
     return ERROR_MORE_DATA;
   }
   if (lpType != nullptr) *lpType = type;
-  if (lpData != nullptr && !data.empty()) std::memcpy(lpData, data.data(), data.size());
+  if (lpData != nullptr) CopyBytes(data, lpData);
   if (lpcbData != nullptr) *lpcbData = static_cast<DWORD>(data.size());
   return ERROR_SUCCESS;
 }
@@ -421,6 +433,9 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 
 LSTATUS RegFlushKey(HKEY hKey) {
   Call call;
-  const LONG rc = call.Enter(hKey);
-  return rc == ERROR_SUCCESS ? call.Alive(call.Key.Id) : rc;
+  LONG rc = call.Enter(hKey);
+  // Looked up even for a root: the read also brings in what other processes
+  // have committed, which the flush then covers.
+  if (rc == ERROR_SUCCESS) rc = call.Exists(call.Key.Id);
+  return rc == ERROR_SUCCESS ? call.S.Flush() : rc;
 }
