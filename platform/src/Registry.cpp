@@ -93,9 +93,15 @@ class Call {
     return S.Connect();
   }
 
-  // Enter, for a handle that must hold the right.
-  LONG EnterWith(HKEY handle, REGSAM right) {
+  // Enter for a call that only reads, in the store's current snapshot.
+  LONG EnterToRead(HKEY handle) {
     const LONG rc = Enter(handle);
+    return rc == ERROR_SUCCESS ? S.BeginRead() : rc;
+  }
+
+  // EnterToRead, for a handle that must hold the right.
+  LONG EnterToRead(HKEY handle, REGSAM right) {
+    const LONG rc = EnterToRead(handle);
     if (rc != ERROR_SUCCESS) return rc;
     return (Key.Access & right) != 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
   }
@@ -181,11 +187,9 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKE
   if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   Call call;
-  LONG rc = call.Enter(hKey);
+  LONG rc = call.EnterToRead(hKey);
   std::vector<std::string_view> names;
   if (rc == ERROR_SUCCESS) rc = SplitPath(lpSubKey, names);
-  // One snapshot for a path of several names.
-  if (rc == ERROR_SUCCESS && names.size() > 1) rc = call.S.BeginRead();
   int64_t id = call.Key.Id;
   if (rc == ERROR_SUCCESS && names.empty()) rc = call.Alive(id);
   for (size_t i = 0; rc == ERROR_SUCCESS && i < names.size(); ++i) {
@@ -258,7 +262,7 @@ LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, 
                          PFILETIME lpftLastWriteTime) {
   if (lpClass != nullptr && lpcchClass == nullptr) return ERROR_INVALID_PARAMETER;
   Call call;
-  LONG rc = call.EnterWith(hKey, KEY_QUERY_VALUE);
+  LONG rc = call.EnterToRead(hKey, KEY_QUERY_VALUE);
   if (rc != ERROR_SUCCESS) return rc;
   sqlite3_stmt* stmt = call.S.KeyInfo.Take();
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
@@ -281,7 +285,7 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
   if (lpName == nullptr || lpcchName == nullptr) return ERROR_INVALID_PARAMETER;
   if (lpClass != nullptr && lpcchClass == nullptr) return ERROR_INVALID_PARAMETER;
   Call call;
-  LONG rc = call.EnterWith(hKey, KEY_ENUMERATE_SUB_KEYS);
+  LONG rc = call.EnterToRead(hKey, KEY_ENUMERATE_SUB_KEYS);
   sqlite3_stmt* stmt = nullptr;
   if (rc == ERROR_SUCCESS) rc = call.ItemAt(call.S.SubkeyAt, dwIndex, stmt);
   if (rc != ERROR_SUCCESS) return rc;
@@ -299,7 +303,7 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
   if (lpValueName == nullptr || lpcchValueName == nullptr) return ERROR_INVALID_PARAMETER;
   if (lpData != nullptr && lpcbData == nullptr) return ERROR_INVALID_PARAMETER;
   Call call;
-  LONG rc = call.EnterWith(hKey, KEY_QUERY_VALUE);
+  LONG rc = call.EnterToRead(hKey, KEY_QUERY_VALUE);
   sqlite3_stmt* stmt = nullptr;
   if (rc == ERROR_SUCCESS) rc = call.ItemAt(call.S.ValueAt, dwIndex, stmt);
   if (rc != ERROR_SUCCESS) return rc;
@@ -324,7 +328,7 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType,
   LONG rc = CheckValueName(lpValueName);
   if (rc != ERROR_SUCCESS) return rc;
   Call call;
-  rc = call.EnterWith(hKey, KEY_QUERY_VALUE);
+  rc = call.EnterToRead(hKey, KEY_QUERY_VALUE);
   if (rc != ERROR_SUCCESS) return rc;
   sqlite3_stmt* stmt = call.S.FindValue.Take();
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
@@ -433,7 +437,7 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 
 LSTATUS RegFlushKey(HKEY hKey) {
   Call call;
-  LONG rc = call.Enter(hKey);
+  LONG rc = call.EnterToRead(hKey);
   // Looked up even for a root: the read also brings in what other processes
   // have committed, which the flush then covers.
   if (rc == ERROR_SUCCESS) rc = call.Exists(call.Key.Id);

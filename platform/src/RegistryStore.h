@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -45,7 +46,7 @@ class Statement {
   void Abandon() { Stmt = nullptr; }
   // Ready for new bindings.
   sqlite3_stmt* Take();
-  // Ends the statement's reading, so the connection holds no snapshot open.
+  // Ends the statement's reading.
   void Reset();
 
  private:
@@ -81,7 +82,10 @@ class Store {
   static LONG Code(int rc);
 
   // Transactions: a write takes the database's write lock at once, and only
-  // on the file that the machine's path names.
+  // on the file that the machine's path names. A call that only reads runs
+  // in a snapshot that is kept from call to call while no process has
+  // committed anything (the wal-index header is unchanged), so that reads
+  // take no locks of their own and still see every commit at once.
   LONG BeginWrite();
   LONG BeginRead();
   LONG Commit();
@@ -148,6 +152,14 @@ class Store {
   // ERROR_REGISTRY_IO_FAILED unless the machine's path still names the file
   // this connection opened, and, for a write, one its owner may write.
   LONG CheckFile(bool writing);
+
+  // The two copies of the wal-index header at the start of the wal-index.
+  using IndexHeader = std::array<unsigned char, 48>;
+  // False when the header cannot be read or is being written.
+  bool ReadIndexHeader(IndexHeader& header);
+  void EndSnapshot();
+  bool Snapshot = false;
+  IndexHeader SnapshotHeader{};
 
   uint64_t Generation = 0;
   bool Administrator = true;

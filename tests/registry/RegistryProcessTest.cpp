@@ -74,6 +74,35 @@ TEST(RegistryProcesses, AChangeIsSeenByTheOtherProcessAtOnce) {
   RegCloseKey(key);
 }
 
+// Reads between two changes of another process see each change at the very
+// next call, through the same handle.
+TEST(RegistryProcesses, ReadsThroughAnOpenHandleSeeEveryChangeOfAnotherProcess) {
+  TestMachine machine;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Watched", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const auto values = [key] {
+    DWORD count = 0;
+    EXPECT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    return count;
+  };
+  for (DWORD round = 1; round <= 3; ++round) {
+    EXPECT_EQ(values(), round - 1);
+    EXPECT_EQ(values(), round - 1);
+    ASSERT_EQ(RunChild(machine, {"set", "Watched", "v" + std::to_string(round), std::to_string(round)}).first, 0);
+    EXPECT_EQ(values(), round);
+    DWORD number = 0;
+    DWORD size = sizeof number;
+    EXPECT_EQ(RegQueryValueExA(key, ("v" + std::to_string(round)).c_str(), nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&number), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(number, round);
+  }
+  RegCloseKey(key);
+}
+
 TEST(RegistryProcesses, AWriterKilledMidWriteLeavesAUsableDatabase) {
   TestMachine machine;
   for (int round = 0; round < 3; ++round) {
