@@ -64,16 +64,20 @@ int Statement::Prepare(sqlite3* db) {
 void Statement::Finalize() {
   if (Stmt != nullptr) sqlite3_finalize(Stmt);
   Stmt = nullptr;
+  Taken = false;
 }
 
 sqlite3_stmt* Statement::Take() {
   sqlite3_reset(Stmt);
   sqlite3_clear_bindings(Stmt);
+  Taken = true;
   return Stmt;
 }
 
 void Statement::Reset() {
-  if (Stmt != nullptr) sqlite3_reset(Stmt);
+  if (!Taken) return;
+  sqlite3_reset(Stmt);
+  Taken = false;
 }
 
 Store& TheStore() {

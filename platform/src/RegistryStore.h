@@ -43,15 +43,19 @@ class Statement {
   int Prepare(sqlite3* db);
   void Finalize();
   // Forgets a statement of a connection this process must not touch.
-  void Abandon() { Stmt = nullptr; }
+  void Abandon() {
+    Stmt = nullptr;
+    Taken = false;
+  }
   // Ready for new bindings.
   sqlite3_stmt* Take();
-  // Ends the statement's reading.
+  // Ends the statement's reading, if it was taken since the last reset.
   void Reset();
 
  private:
   const char* Sql;
   sqlite3_stmt* Stmt = nullptr;
+  bool Taken = false;
 };
 
 class Store {
