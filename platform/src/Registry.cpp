@@ -362,7 +362,8 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const
   const std::string_view name = ValueName(lpValueName);
   const std::string folded = platform::FoldName(name);
   const std::string_view data(reinterpret_cast<const char*>(lpData), lpData == nullptr ? 0 : cbData);
-  // An existing value keeps its name and its place in the enumeration.
+  // An existing value keeps its name and its place in the enumeration; set
+  // to what it holds already, it is left alone, so a flush has nothing to do.
   sqlite3_stmt* update = call.S.UpdateValue.Take();
   sqlite3_bind_int64(update, 1, dwType);
   BindBytes(update, 2, data);
@@ -370,7 +371,16 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const
   BindBytes(update, 4, folded);
   int step = sqlite3_step(update);
   if (step != SQLITE_DONE) return call.Fail(Store::Code(step));
-  if (sqlite3_changes(call.S.Db) == 0) {
+  bool exists = sqlite3_changes(call.S.Db) != 0;
+  if (!exists) {
+    sqlite3_stmt* has = call.S.HasValue.Take();
+    sqlite3_bind_int64(has, 1, call.Key.Id);
+    BindBytes(has, 2, folded);
+    step = sqlite3_step(has);
+    if (step != SQLITE_ROW && step != SQLITE_DONE) return call.Fail(Store::Code(step));
+    exists = step == SQLITE_ROW;
+  }
+  if (!exists) {
     sqlite3_stmt* insert = call.S.InsertValue.Take();
     sqlite3_bind_int64(insert, 1, call.Key.Id);
     BindBytes(insert, 2, name);

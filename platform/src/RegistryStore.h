@@ -139,7 +139,11 @@ class Store {
   Statement FindValue{Statements,
                       "SELECT k.id, v.type, v.data FROM keys k LEFT JOIN vals v ON v.key = ?1 AND v.folded = ?2"
                       " WHERE k.id = ?1"};
-  Statement UpdateValue{Statements, "UPDATE vals SET type = ?1, data = ?2 WHERE key = ?3 AND folded = ?4"};
+  // Changes nothing when the value already holds this type and data.
+  Statement UpdateValue{Statements,
+                        "UPDATE vals SET type = ?1, data = ?2 WHERE key = ?3 AND folded = ?4"
+                        " AND (type IS NOT ?1 OR data IS NOT ?2)"};
+  Statement HasValue{Statements, "SELECT 1 FROM vals WHERE key = ?1 AND folded = ?2"};
   Statement InsertValue{Statements, "INSERT INTO vals(key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5)"};
   Statement DeleteValue{Statements, "DELETE FROM vals WHERE key = ?1 AND folded = ?2"};
   Statement DeleteValues{Statements, "DELETE FROM vals WHERE key = ?1"};

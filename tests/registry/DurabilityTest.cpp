@@ -91,6 +91,12 @@ TEST(RegistryDurability, OnlyAFlushAfterAChangeSyncsTheLog) {
          return rc == ERROR_SUCCESS ? RegFlushKey(key) : rc;
        },
        1},
+      {"the same value set again and flushed",
+       [&] {
+         const LONG rc = SetDword(key, "Counter", 2);
+         return rc == ERROR_SUCCESS ? RegFlushKey(key) : rc;
+       },
+       0},
       {"another process's change and a flush here",
        [&] {
          const auto [code, output] = registry_test::RunChild(machine, {"set", "Software\\Velmora", "Other", "3"});

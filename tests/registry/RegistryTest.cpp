@@ -217,6 +217,32 @@ TEST(Registry, AValueKeepsAnyTypeAndExactlyItsBytes) {
   RegCloseKey(key);
 }
 
+TEST(Registry, SettingAValueAgainKeepsTheLatestTypeAndBytes) {
+  TestMachine machine;
+  HKEY key = Create(HKEY_CURRENT_USER, "Again");
+  struct Case {
+    DWORD Type;
+    std::string Bytes;
+  } cases[] = {
+      {REG_DWORD, std::string("\x01\x00\x00\x00", 4)}, {REG_DWORD, std::string("\x01\x00\x00\x00", 4)},
+      {REG_BINARY, std::string("\x01\x00\x00\x00", 4)}, {REG_BINARY, std::string("\x01\x00\x00", 3)},
+      {REG_BINARY, ""},                                  {REG_SZ, ""},
+      {REG_SZ, "1"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(RegSetValueExA(key, "v", 0, c.Type, reinterpret_cast<const BYTE*>(c.Bytes.data()),
+                             static_cast<DWORD>(c.Bytes.size())),
+              ERROR_SUCCESS);
+    std::string data(8, '#');
+    DWORD type = 0, size = static_cast<DWORD>(data.size());
+    ASSERT_EQ(RegQueryValueExA(key, "v", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.Type);
+    EXPECT_EQ(data.substr(0, size), c.Bytes);
+  }
+  EXPECT_EQ(ValueNames(key), std::vector<std::string>{"v"});
+  RegCloseKey(key);
+}
+
 TEST(Registry, TheDefaultValueEnumeratesWithAnEmptyName) {
   TestMachine machine;
   HKEY key = Create(HKEY_CURRENT_USER, "Default");
