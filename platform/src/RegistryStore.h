@@ -107,9 +107,9 @@ class Store {
   StatementList Statements;
 
  public:
-  // The reads of one call are single statements that also say whether the
-  // key itself still exists (no row when it is gone): one snapshot per call,
-  // and no second look for ERROR_KEY_DELETED. None needs a temporary table.
+  // Each read of a call is one statement that also says whether the key
+  // itself still exists (no row when it is gone), so there is no second look
+  // for ERROR_KEY_DELETED. None needs a temporary table.
   Statement KeyAlive{Statements, "SELECT 1 FROM keys WHERE id = ?1"};
   Statement FindKey{Statements, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2"};
   // (id, folded) -> id, subkey id or null
@@ -161,8 +161,9 @@ class Store {
   // this connection opened, and, for a write, one its owner may write.
   LONG CheckFile(bool writing);
 
-  // The two copies of the wal-index header at the start of the wal-index.
-  using IndexHeader = std::array<unsigned char, 48>;
+  // One copy of the wal-index header; the wal-index begins with two.
+  static constexpr size_t kIndexHeaderSize = 48;
+  using IndexHeader = std::array<unsigned char, kIndexHeaderSize>;
   // False when the header cannot be read or is being written.
   bool ReadIndexHeader(IndexHeader& header);
   void EndSnapshot();
