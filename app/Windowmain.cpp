@@ -201,6 +201,13 @@ std::string HistoryFailure(Action action) {
   return {};
 }
 
+// An unusable registry stops Apply and Restore before they store or change
+// anything; the controls are not read back, since every read would fail too.
+std::string RegistryFailureText(const RegistryUnusable& failure) {
+  return "The registry of this machine cannot be used (error " + std::to_string(failure.Code) +
+         "), so nothing was stored or changed.";
+}
+
 // The main window's cursor is the hourglass while an object of this lives.
 class BusyCursor {
  public:
@@ -837,10 +844,13 @@ void TMainWindowForm::SpeedButton1Click(QObject*) {
     return;
   const OPTIMIZATION_DATA data = SettingsFromControls();
   std::string failure;
-  {
+  try {
     BusyCursor busy(this);
     failure = HistoryFailure([&] { ApplySettings(data, HISTORY_KIND_OPTIMIZATION); });
     if (failure.empty()) ShowCurrentSettings();
+  } catch (const RegistryUnusable& unusable) {
+    ShowBox(RegistryFailureText(unusable), "Velmora Error", MB_ICONERROR | MB_OK);
+    return;
   }
   if (!failure.empty()) {
     ReportHistoryFailure("The current settings could not be stored in the history (" + failure + ")");
@@ -880,7 +890,13 @@ void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
   if (selected.isEmpty()) return;
   if (ShowBox(UiText(u"DAgreeRestoreStr"), UiText(u"NAgreeRestoreStr"), MB_ICONQUESTION | MB_OKCANCEL) != IDOK) return;
   const int id = HistoryEvents[HistoryListView->indexOfTopLevelItem(selected.front())].RecordID;
-  const std::string failure = HistoryFailure([id] { RestoreHistoryEvent(id); });
+  std::string failure;
+  try {
+    failure = HistoryFailure([id] { RestoreHistoryEvent(id); });
+  } catch (const RegistryUnusable& unusable) {
+    ShowBox(RegistryFailureText(unusable), "Velmora Error", MB_ICONERROR | MB_OK);
+    return;
+  }
   if (failure == NoHistoryEvent) {
     ReportHistoryFailure("The chosen history entry could not be read (" + failure + ")");
     return;

@@ -2,6 +2,8 @@
 
 #include "History.h"
 
+#include <win/registry.h>
+
 // Reading and writing walk the settings in one fixed order; KernelResident
 // is written before DisablePagingExecutive, which shares its value and so
 // decides it.
@@ -53,7 +55,21 @@ void RecordHistoryEvent(uint8_t kind) {
   LoadHistoryEvents();
 }
 
-void ApplySettings(const OPTIMIZATION_DATA& data, uint8_t kind) {
+namespace {
+
+// A registry whose database has failed refuses every call, so each reader
+// would report its not-set form and the snapshot would be false. One write
+// open of a key that always exists tells that before anything is read.
+void RequireUsableRegistry() {
+  HKEY key = nullptr;
+  const LONG rc = RegCreateKeyExA(HKEY_CURRENT_USER, "", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr);
+  if (rc != ERROR_SUCCESS) throw RegistryUnusable{rc};
+  RegCloseKey(key);
+}
+
+// ApplySettings once the registry is known to work.
+void ApplyToUsableRegistry(const OPTIMIZATION_DATA& data, uint8_t kind) {
   RecordHistoryEvent(kind);
   GOptimizations& g = *Optimizations;
   g.WriteWaitToKillAppTimeout(data.WaitToKillAppTimeout);
@@ -92,8 +108,16 @@ void ApplySettings(const OPTIMIZATION_DATA& data, uint8_t kind) {
   g.WriteLegalNotice(data.LegalNotice, data.LegalNoticeCaption, data.LegalNoticeText);
 }
 
+}  // namespace
+
+void ApplySettings(const OPTIMIZATION_DATA& data, uint8_t kind) {
+  RequireUsableRegistry();
+  ApplyToUsableRegistry(data, kind);
+}
+
 void RestoreHistoryEvent(int id) {
+  RequireUsableRegistry();
   HISTORY_EVENT event;
   Optimizations->GetEvent(id, event);
-  ApplySettings(event, HISTORY_KIND_RESTORE);
+  ApplyToUsableRegistry(event, HISTORY_KIND_RESTORE);
 }

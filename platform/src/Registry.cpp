@@ -69,6 +69,17 @@ LONG CheckValueName(LPCSTR name) {
   return name != nullptr && std::strlen(name) > kMaxValueNameLength ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
 }
 
+// The default value's empty name and empty data come from SQLite as null
+// pointers, which memcpy must not be given.
+void CopyBytes(std::string_view bytes, void* to) {
+  if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+}
+
+void CopyName(std::string_view name, LPSTR to) {
+  CopyBytes(name, to);
+  to[name.size()] = 0;
+}
+
 std::string_view ValueName(LPCSTR name) { return name == nullptr ? std::string_view() : std::string_view(name); }
 
 // Takes the store's lock and finds the key behind a handle, connected.
@@ -82,16 +93,24 @@ class Call {
     return S.Connect();
   }
 
-  // Enter, for a handle that must hold the right.
-  LONG EnterWith(HKEY handle, REGSAM right) {
+  // Enter for a call that only reads, in the store's current snapshot.
+  LONG EnterToRead(HKEY handle) {
     const LONG rc = Enter(handle);
+    return rc == ERROR_SUCCESS ? S.BeginRead() : rc;
+  }
+
+  // EnterToRead, for a handle that must hold the right.
+  LONG EnterToRead(HKEY handle, REGSAM right) {
+    const LONG rc = EnterToRead(handle);
     if (rc != ERROR_SUCCESS) return rc;
     return (Key.Access & right) != 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
   }
 
   // ERROR_KEY_DELETED once the key is gone (deleted by any process).
-  LONG Alive(int64_t id) {
-    if (id <= platform::registry::kRootCount) return ERROR_SUCCESS;
+  LONG Alive(int64_t id) { return id <= platform::registry::kRootCount ? ERROR_SUCCESS : Exists(id); }
+
+  // Alive, by a look at the database.
+  LONG Exists(int64_t id) {
     sqlite3_stmt* stmt = S.KeyAlive.Take();
     sqlite3_bind_int64(stmt, 1, id);
     const int rc = sqlite3_step(stmt);
@@ -168,11 +187,9 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKE
   if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   Call call;
-  LONG rc = call.Enter(hKey);
+  LONG rc = call.EnterToRead(hKey);
   std::vector<std::string_view> names;
   if (rc == ERROR_SUCCESS) rc = SplitPath(lpSubKey, names);
-  // One snapshot for a path of several names.
-  if (rc == ERROR_SUCCESS && names.size() > 1) rc = call.S.BeginRead();
   int64_t id = call.Key.Id;
   if (rc == ERROR_SUCCESS && names.empty()) rc = call.Alive(id);
   for (size_t i = 0; rc == ERROR_SUCCESS && i < names.size(); ++i) {
@@ -190,6 +207,7 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM 
                         const LPSECURITY_ATTRIBUTES, PHKEY phkResult, LPDWORD lpdwDisposition) {
   if (phkResult == nullptr || lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
+  if (*lpSubKey == '\\') return ERROR_BAD_PATHNAME;
   Call call;
   LONG rc = call.Enter(hKey);
   std::vector<std::string_view> names;
@@ -244,17 +262,17 @@ LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, 
                          PFILETIME lpftLastWriteTime) {
   if (lpClass != nullptr && lpcchClass == nullptr) return ERROR_INVALID_PARAMETER;
   Call call;
-  LONG rc = call.EnterWith(hKey, KEY_QUERY_VALUE);
+  LONG rc = call.EnterToRead(hKey, KEY_QUERY_VALUE);
   if (rc != ERROR_SUCCESS) return rc;
   sqlite3_stmt* stmt = call.S.KeyInfo.Take();
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
   rc = call.Read(stmt);
   if (rc != ERROR_SUCCESS) return rc;
-  if (lpcSubKeys != nullptr) *lpcSubKeys = static_cast<DWORD>(sqlite3_column_int64(stmt, 0));
-  if (lpcbMaxSubKeyLen != nullptr) *lpcbMaxSubKeyLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 1));
-  if (lpcValues != nullptr) *lpcValues = static_cast<DWORD>(sqlite3_column_int64(stmt, 2));
-  if (lpcbMaxValueNameLen != nullptr) *lpcbMaxValueNameLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 3));
-  if (lpcbMaxValueLen != nullptr) *lpcbMaxValueLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 4));
+  if (lpcSubKeys != nullptr) *lpcSubKeys = static_cast<DWORD>(sqlite3_column_int64(stmt, 1));
+  if (lpcbMaxSubKeyLen != nullptr) *lpcbMaxSubKeyLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 2));
+  if (lpcValues != nullptr) *lpcValues = static_cast<DWORD>(sqlite3_column_int64(stmt, 3));
+  if (lpcbMaxValueNameLen != nullptr) *lpcbMaxValueNameLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 4));
+  if (lpcbMaxValueLen != nullptr) *lpcbMaxValueLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 5));
   ClearClass(lpClass, lpcchClass);
   if (lpcbMaxClassLen != nullptr) *lpcbMaxClassLen = 0;
   if (lpcbSecurityDescriptor != nullptr) *lpcbSecurityDescriptor = kSecurityDescriptorSize;
@@ -267,14 +285,13 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
   if (lpName == nullptr || lpcchName == nullptr) return ERROR_INVALID_PARAMETER;
   if (lpClass != nullptr && lpcchClass == nullptr) return ERROR_INVALID_PARAMETER;
   Call call;
-  LONG rc = call.EnterWith(hKey, KEY_ENUMERATE_SUB_KEYS);
+  LONG rc = call.EnterToRead(hKey, KEY_ENUMERATE_SUB_KEYS);
   sqlite3_stmt* stmt = nullptr;
   if (rc == ERROR_SUCCESS) rc = call.ItemAt(call.S.SubkeyAt, dwIndex, stmt);
   if (rc != ERROR_SUCCESS) return rc;
   const std::string_view name = ColumnBytes(stmt, 1);
   if (name.size() + 1 > *lpcchName) return ERROR_MORE_DATA;
-  std::memcpy(lpName, name.data(), name.size());
-  lpName[name.size()] = 0;
+  CopyName(name, lpName);
   *lpcchName = static_cast<DWORD>(name.size());
   ClearClass(lpClass, lpcchClass);
   ClearTime(lpftLastWriteTime);
@@ -286,7 +303,7 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
   if (lpValueName == nullptr || lpcchValueName == nullptr) return ERROR_INVALID_PARAMETER;
   if (lpData != nullptr && lpcbData == nullptr) return ERROR_INVALID_PARAMETER;
   Call call;
-  LONG rc = call.EnterWith(hKey, KEY_QUERY_VALUE);
+  LONG rc = call.EnterToRead(hKey, KEY_QUERY_VALUE);
   sqlite3_stmt* stmt = nullptr;
   if (rc == ERROR_SUCCESS) rc = call.ItemAt(call.S.ValueAt, dwIndex, stmt);
   if (rc != ERROR_SUCCESS) return rc;
@@ -298,11 +315,10 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
     *lpcbData = static_cast<DWORD>(data.size());
     return ERROR_MORE_DATA;
   }
-  std::memcpy(lpValueName, name.data(), name.size());
-  lpValueName[name.size()] = 0;
+  CopyName(name, lpValueName);
   *lpcchValueName = static_cast<DWORD>(name.size());
   if (lpType != nullptr) *lpType = type;
-  if (lpData != nullptr && !data.empty()) std::memcpy(lpData, data.data(), data.size());
+  if (lpData != nullptr) CopyBytes(data, lpData);
   if (lpcbData != nullptr) *lpcbData = static_cast<DWORD>(data.size());
   return ERROR_SUCCESS;
 }
@@ -312,7 +328,7 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType,
   LONG rc = CheckValueName(lpValueName);
   if (rc != ERROR_SUCCESS) return rc;
   Call call;
-  rc = call.EnterWith(hKey, KEY_QUERY_VALUE);
+  rc = call.EnterToRead(hKey, KEY_QUERY_VALUE);
   if (rc != ERROR_SUCCESS) return rc;
   sqlite3_stmt* stmt = call.S.FindValue.Take();
   sqlite3_bind_int64(stmt, 1, call.Key.Id);
@@ -327,7 +343,7 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType,
     return ERROR_MORE_DATA;
   }
   if (lpType != nullptr) *lpType = type;
-  if (lpData != nullptr && !data.empty()) std::memcpy(lpData, data.data(), data.size());
+  if (lpData != nullptr) CopyBytes(data, lpData);
   if (lpcbData != nullptr) *lpcbData = static_cast<DWORD>(data.size());
   return ERROR_SUCCESS;
 }
@@ -346,7 +362,8 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const
   const std::string_view name = ValueName(lpValueName);
   const std::string folded = platform::FoldName(name);
   const std::string_view data(reinterpret_cast<const char*>(lpData), lpData == nullptr ? 0 : cbData);
-  // An existing value keeps its name and its place in the enumeration.
+  // An existing value keeps its name and its place in the enumeration; set
+  // to what it holds already, it is left alone, so a flush has nothing to do.
   sqlite3_stmt* update = call.S.UpdateValue.Take();
   sqlite3_bind_int64(update, 1, dwType);
   BindBytes(update, 2, data);
@@ -354,7 +371,16 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD, DWORD dwType, const
   BindBytes(update, 4, folded);
   int step = sqlite3_step(update);
   if (step != SQLITE_DONE) return call.Fail(Store::Code(step));
-  if (sqlite3_changes(call.S.Db) == 0) {
+  bool exists = sqlite3_changes(call.S.Db) != 0;
+  if (!exists) {
+    sqlite3_stmt* has = call.S.HasValue.Take();
+    sqlite3_bind_int64(has, 1, call.Key.Id);
+    BindBytes(has, 2, folded);
+    step = sqlite3_step(has);
+    if (step != SQLITE_ROW && step != SQLITE_DONE) return call.Fail(Store::Code(step));
+    exists = step == SQLITE_ROW;
+  }
+  if (!exists) {
     sqlite3_stmt* insert = call.S.InsertValue.Take();
     sqlite3_bind_int64(insert, 1, call.Key.Id);
     BindBytes(insert, 2, name);
@@ -421,6 +447,9 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 
 LSTATUS RegFlushKey(HKEY hKey) {
   Call call;
-  const LONG rc = call.Enter(hKey);
-  return rc == ERROR_SUCCESS ? call.Alive(call.Key.Id) : rc;
+  LONG rc = call.EnterToRead(hKey);
+  // Looked up even for a root: the read also brings in what other processes
+  // have committed, which the flush then covers.
+  if (rc == ERROR_SUCCESS) rc = call.Exists(call.Key.Id);
+  return rc == ERROR_SUCCESS ? call.S.Flush() : rc;
 }

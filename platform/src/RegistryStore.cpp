@@ -2,8 +2,9 @@
 
 #include <platform/Machine.h>
 
-#include <array>
 #include <iterator>
+
+#include <pthread.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,10 @@ const char* const kSchema =
     " (6, 0, CAST('HKEY_DYN_DATA' AS BLOB), CAST('HKEY_DYN_DATA' AS BLOB));";
 
 const int kBusyTimeoutMs = 10000;
+// The wal-index as SQLite maps it: regions of 32 KiB, reached through the
+// shared-memory methods of version 2 of the file methods.
+const int kIndexRegionSize = 32768;
+const int kShmMethodsVersion = 2;
 
 uintptr_t PredefinedValue(int index) {
   return static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(0x80000000u + index)));
@@ -42,34 +47,45 @@ bool ReadOnly(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
+// Set in a child of fork: the connection it inherited is the parent's.
+bool Forked = false;
+
+void MarkForked() { Forked = true; }
+
 }  // namespace
 
 Statement::~Statement() { Finalize(); }
 
-int Statement::Prepare(sqlite3* db, const char* sql) {
+int Statement::Prepare(sqlite3* db) {
   Finalize();
-  return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &Stmt, nullptr);
+  return sqlite3_prepare_v3(db, Sql, -1, SQLITE_PREPARE_PERSISTENT, &Stmt, nullptr);
 }
 
 void Statement::Finalize() {
   if (Stmt != nullptr) sqlite3_finalize(Stmt);
   Stmt = nullptr;
+  Taken = false;
 }
 
 sqlite3_stmt* Statement::Take() {
   sqlite3_reset(Stmt);
   sqlite3_clear_bindings(Stmt);
+  Taken = true;
   return Stmt;
 }
 
 void Statement::Reset() {
-  if (Stmt != nullptr) sqlite3_reset(Stmt);
+  if (!Taken) return;
+  sqlite3_reset(Stmt);
+  Taken = false;
 }
 
 Store& TheStore() {
   static Store store;
   return store;
 }
+
+Store::Store() { pthread_atfork(nullptr, nullptr, MarkForked); }
 
 LONG Store::Code(int rc) {
   switch (rc & 0xFF) {
@@ -91,55 +107,61 @@ LONG Store::Code(int rc) {
 }
 
 void Store::Sync() {
-  if (Db != nullptr && Owner != ::getpid()) {
+  if (Forked) {
     // A connection inherited through fork belongs to the parent: closing it
     // here could checkpoint or remove the parent's journal, so it is left be.
-    for (Statement* s : All()) s->Abandon();
+    Forked = false;
+    for (Statement* s : Statements) s->Abandon();
     Db = nullptr;
+    Snapshot = false;
+    Unsynced = true;
   }
   const uint64_t generation = MachineGeneration();
   if (generation == Generation) return;
   Disconnect();
   Handles.clear();
+  Broken = ERROR_SUCCESS;
   Generation = generation;
 }
 
 void Store::Disconnect() {
-  for (Statement* s : All()) s->Finalize();
+  // Closing rolls back the snapshot held between calls.
+  Snapshot = false;
+  for (Statement* s : Statements) s->Finalize();
   if (Db != nullptr) sqlite3_close(Db);
   Db = nullptr;
-}
-
-std::array<Statement*, 18> Store::All() {
-  return {&KeyAlive,    &FindKey,     &FindSubkey,     &InsertKey,    &DeleteKey,  &KeyInfo,      &SubkeyAt,
-          &ValueAt,     &FindValue,   &UpdateValue,  &InsertValue, &DeleteValue, &DeleteValues, &HasSubkeys,
-          &Begin,       &BeginImmediate, &CommitTx, &RollbackTx};
+  Unsynced = true;
 }
 
 void Store::Finish() {
   if (Db == nullptr) return;
-  for (Statement* s : All()) s->Reset();
-  Rollback();
+  for (Statement* s : Statements) s->Reset();
+  if (!Snapshot) Rollback();
 }
 
 LONG Store::Connect() {
+  if (Broken != ERROR_SUCCESS) return Broken;
   if (Db != nullptr) return ERROR_SUCCESS;
   if (!EnsureMachine()) return ERROR_REGISTRY_IO_FAILED;
   Administrator = Facts().Administrator;
-  Owner = ::getpid();
-  const std::string path = (MachineFolder() / "registry.db").string();
+  Path = (MachineFolder() / "registry.db").string();
   // Root would write a read-only folder or database all the same.
-  if (ReadOnly(MachineFolder().string()) || ReadOnly(path)) return ERROR_REGISTRY_IO_FAILED;
-  int rc = sqlite3_open_v2(path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  if (ReadOnly(MachineFolder().string()) || ReadOnly(Path)) return ERROR_REGISTRY_IO_FAILED;
+  int rc = sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(Db, kBusyTimeoutMs);
   // Reading the header first: a file that is not a database fails here and
   // is left exactly as it was.
   if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  struct stat st {};
+  if (rc == SQLITE_OK && ::stat(Path.c_str(), &st) != 0) rc = SQLITE_CANTOPEN;
+  Device = st.st_dev;
+  Inode = st.st_ino;
   if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  // Every change commits before its call returns; FULL makes each commit
-  // durable across a power loss as well, so RegFlushKey has nothing left to do.
-  if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  // Every change commits before its call returns, so other processes see it
+  // at once and it outlives this process; it reaches the disk lazily, and
+  // RegFlushKey makes it durable.
+  if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   LONG code = Code(rc);
   if (code == ERROR_SUCCESS) code = CreateSchema();
   if (code == ERROR_SUCCESS) code = PrepareAll();
@@ -157,44 +179,22 @@ LONG Store::CreateSchema() {
 }
 
 LONG Store::PrepareAll() {
-  const std::pair<Statement*, const char*> all[] = {
-      {&KeyAlive, "SELECT 1 FROM keys WHERE id = ?1"},
-      {&FindKey, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2"},
-      // The reads of one call are single statements that also say whether
-      // the key itself still exists (no row when it is gone): one snapshot
-      // per call, and no second look for ERROR_KEY_DELETED.
-      {&FindSubkey,
-       "SELECT k.id, c.id FROM keys k LEFT JOIN keys c ON c.parent = k.id AND c.folded = ?2 WHERE k.id = ?1"},
-      {&InsertKey, "INSERT INTO keys(parent, name, folded) VALUES (?1, ?2, ?3)"},
-      {&DeleteKey, "DELETE FROM keys WHERE id = ?1"},
-      {&KeyInfo,
-       "SELECT s.n, s.m, v.n, v.m, v.d FROM keys k,"
-       " (SELECT count(*) n, coalesce(max(length(name)), 0) m FROM keys WHERE parent = ?1) s,"
-       " (SELECT count(*) n, coalesce(max(length(name)), 0) m, coalesce(max(length(data)), 0) d"
-       " FROM vals WHERE key = ?1) v WHERE k.id = ?1"},
-      {&SubkeyAt,
-       "SELECT k.id, c.name FROM keys k LEFT JOIN"
-       " (SELECT name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2) c ON 1 WHERE k.id = ?1"},
-      {&ValueAt,
-       "SELECT k.id, v.name, v.type, v.data FROM keys k LEFT JOIN"
-       " (SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2) v ON 1 WHERE k.id = ?1"},
-      {&FindValue,
-       "SELECT k.id, v.type, v.data FROM keys k LEFT JOIN vals v ON v.key = k.id AND v.folded = ?2 WHERE k.id = ?1"},
-      {&UpdateValue, "UPDATE vals SET type = ?1, data = ?2 WHERE key = ?3 AND folded = ?4"},
-      {&InsertValue, "INSERT INTO vals(key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5)"},
-      {&DeleteValue, "DELETE FROM vals WHERE key = ?1 AND folded = ?2"},
-      {&DeleteValues, "DELETE FROM vals WHERE key = ?1"},
-      {&HasSubkeys, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1"},
-      {&Begin, "BEGIN"},
-      {&BeginImmediate, "BEGIN IMMEDIATE"},
-      {&CommitTx, "COMMIT"},
-      {&RollbackTx, "ROLLBACK"},
-  };
-  for (const auto& [statement, sql] : all) {
-    const int rc = statement->Prepare(Db, sql);
+  for (Statement* statement : Statements) {
+    const int rc = statement->Prepare(Db);
     if (rc != SQLITE_OK) return Code(rc);
   }
   return ERROR_SUCCESS;
+}
+
+LONG Store::CheckFile(bool writing) {
+  struct stat st {};
+  if (::stat(Path.c_str(), &st) != 0 || st.st_dev != Device || st.st_ino != Inode) {
+    // Changes to a file that was removed or replaced would be lost to every
+    // other process: the database has failed for good.
+    Broken = ERROR_REGISTRY_IO_FAILED;
+    return Broken;
+  }
+  return writing && (st.st_mode & S_IWUSR) == 0 ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS;
 }
 
 bool Store::Resolve(HKEY handle, OpenKey& key) const {
@@ -223,18 +223,95 @@ HKEY Store::AddHandle(const OpenKey& key) {
 
 bool Store::RemoveHandle(HKEY handle) { return Handles.erase(reinterpret_cast<uintptr_t>(handle)) == 1; }
 
-LONG Store::BeginWrite() { return Code(sqlite3_step(BeginImmediate.Take())); }
+LONG Store::BeginWrite() {
+  EndSnapshot();
+  LONG rc = Code(sqlite3_step(BeginImmediate.Take()));
+  if (rc == ERROR_SUCCESS) rc = CheckFile(true);
+  if (rc != ERROR_SUCCESS) {
+    Rollback();
+    return rc;
+  }
+  // The transaction reads the latest state, so a moved data version here
+  // is another connection's commit.
+  if (DataVersion() != SeenVersion) Unsynced = true;
+  return ERROR_SUCCESS;
+}
 
-LONG Store::BeginRead() { return Code(sqlite3_step(Begin.Take())); }
+LONG Store::BeginRead() {
+  IndexHeader now{};
+  const bool steady = ReadIndexHeader(now);
+  if (Snapshot && steady && now == SnapshotHeader) return ERROR_SUCCESS;
+  EndSnapshot();
+  const LONG rc = Code(sqlite3_step(Begin.Take()));
+  if (rc != ERROR_SUCCESS) return rc;
+  // The header was read before the snapshot begins, at the call's first
+  // statement: a commit in between only makes the next call start anew.
+  Snapshot = steady;
+  SnapshotHeader = now;
+  return ERROR_SUCCESS;
+}
+
+void Store::EndSnapshot() {
+  if (!Snapshot) return;
+  Snapshot = false;
+  Rollback();
+}
+
+bool Store::ReadIndexHeader(IndexHeader& header) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(Db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+      file->pMethods == nullptr || file->pMethods->iVersion < kShmMethodsVersion)
+    return false;
+  // The connection's own mapping of the wal-index; null before its first read.
+  volatile void* region = nullptr;
+  if (file->pMethods->xShmMap(file, 0, kIndexRegionSize, 0, &region) != SQLITE_OK || region == nullptr) return false;
+  // A writer stores the second copy of the header first and the first copy
+  // last; two equal copies read in the other order are a whole header.
+  const volatile unsigned char* bytes = static_cast<const volatile unsigned char*>(region);
+  IndexHeader second{};
+  for (size_t i = 0; i < header.size(); ++i) header[i] = bytes[i];
+  file->pMethods->xShmBarrier(file);
+  for (size_t i = 0; i < second.size(); ++i) second[i] = bytes[header.size() + i];
+  return header == second;
+}
 
 LONG Store::Commit() {
   const int rc = sqlite3_step(CommitTx.Take());
   if (rc != SQLITE_DONE) Rollback();
+  // Every commit of this connection moves the data version, even one that
+  // changed nothing; what it changed is counted by sqlite3_total_changes.
+  SeenVersion = DataVersion();
   return Code(rc);
+}
+
+unsigned Store::DataVersion() {
+  unsigned version = 0;
+  sqlite3_file_control(Db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+  return version;
 }
 
 void Store::Rollback() {
   if (!sqlite3_get_autocommit(Db)) sqlite3_step(RollbackTx.Take());
+}
+
+LONG Store::Flush() {
+  if (DataVersion() != SeenVersion) Unsynced = true;
+  const sqlite3_int64 changes = sqlite3_total_changes64(Db);
+  if (!Unsynced && changes == SyncedChanges) return ERROR_SUCCESS;
+  LONG rc = CheckFile(false);
+  if (rc != ERROR_SUCCESS) return rc;
+  // Commits wait in the write-ahead log until a checkpoint; syncing the log
+  // makes them durable without copying them into the database.
+  sqlite3_file* log = nullptr;
+  int result = sqlite3_file_control(Db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log);
+  if (result == SQLITE_OK && log != nullptr && log->pMethods != nullptr)
+    result = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+  rc = Code(result);
+  if (rc != ERROR_SUCCESS) return rc;
+  Unsynced = false;
+  SeenVersion = DataVersion();
+  SyncedChanges = changes;
+  return ERROR_SUCCESS;
 }
 
 }  // namespace platform::registry

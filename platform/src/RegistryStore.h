@@ -9,7 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -25,33 +27,48 @@ struct OpenKey {
   REGSAM Access = 0;
 };
 
-// A cached prepared statement, reset and cleared whenever it is taken.
+class Statement;
+using StatementList = std::vector<Statement*>;
+
+// A cached prepared statement, reset and cleared whenever it is taken. Each
+// one enters the store's list as it is declared, with its text, so that a
+// statement is named, prepared and finished from that one declaration.
 class Statement {
  public:
-  Statement() = default;
+  Statement(StatementList& list, const char* sql) : Sql(sql) { list.push_back(this); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   ~Statement();
 
-  int Prepare(sqlite3* db, const char* sql);
+  int Prepare(sqlite3* db);
   void Finalize();
   // Forgets a statement of a connection this process must not touch.
-  void Abandon() { Stmt = nullptr; }
+  void Abandon() {
+    Stmt = nullptr;
+    Taken = false;
+  }
   // Ready for new bindings.
   sqlite3_stmt* Take();
-  // Ends the statement's reading, so the connection holds no snapshot open.
+  // Ends the statement's reading, if it was taken since the last reset.
   void Reset();
 
  private:
+  const char* Sql;
   sqlite3_stmt* Stmt = nullptr;
+  bool Taken = false;
 };
 
 class Store {
  public:
+  Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
   // Serialises every registry call of the process.
   std::mutex Lock;
 
-  // Starts over when another machine has been selected. Call first, under Lock.
+  // Starts over when another machine has been selected or the process has
+  // forked. Call first, under Lock.
   void Sync();
   // Opens (and, the first time, creates) the database; a Win32 code.
   LONG Connect();
@@ -68,45 +85,107 @@ class Store {
   // A Win32 code for an SQLite result.
   static LONG Code(int rc);
 
-  // Transactions: a write takes the database's write lock at once.
+  // Transactions: a write takes the database's write lock at once, and only
+  // on the file that the machine's path names. A call that only reads runs
+  // in a snapshot that is kept from call to call while no process has
+  // committed anything (the wal-index header is unchanged), so that reads
+  // take no locks of their own and still see every commit at once.
   LONG BeginWrite();
   LONG BeginRead();
   LONG Commit();
   void Rollback();
+  // Makes every commit so far durable; call right after a statement has
+  // read the database, so that commits of other processes are known.
+  LONG Flush();
   // Ends every statement and any transaction a call left open.
   void Finish();
 
   sqlite3* Db = nullptr;
-  // The process that opened Db: a forked child opens a connection of its own.
-  pid_t Owner = 0;
 
-  Statement KeyAlive;       // (id)
-  Statement FindKey;        // (parent, folded) -> id
-  Statement FindSubkey;     // (id, folded) -> id, subkey id or null
-  Statement InsertKey;      // (parent, name, folded)
-  Statement DeleteKey;      // (id)
-  Statement KeyInfo;        // (id) -> subkeys, longest subkey, values, longest name, largest data
-  Statement SubkeyAt;       // (id, offset) -> id, name or null
-  Statement ValueAt;        // (id, offset) -> id, name or null, type, data
-  Statement FindValue;      // (id, folded) -> id, type or null, data
-  Statement UpdateValue;    // (type, data, key, folded)
-  Statement InsertValue;    // (key, name, folded, type, data)
-  Statement DeleteValue;    // (key, folded)
-  Statement DeleteValues;   // (key)
-  Statement HasSubkeys;     // (parent)
-  Statement Begin;
-  Statement BeginImmediate;
-  Statement CommitTx;
-  Statement RollbackTx;
+ private:
+  // Before the statements, which enter it as they are built.
+  StatementList Statements;
+
+ public:
+  // Each read of a call is one statement that also says whether the key
+  // itself still exists (no row when it is gone), so there is no second look
+  // for ERROR_KEY_DELETED. None needs a temporary table.
+  Statement KeyAlive{Statements, "SELECT 1 FROM keys WHERE id = ?1"};
+  Statement FindKey{Statements, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2"};
+  // (id, folded) -> id, subkey id or null
+  Statement FindSubkey{Statements,
+                       "SELECT k.id, (SELECT c.id FROM keys c WHERE c.parent = ?1 AND c.folded = ?2)"
+                       " FROM keys k WHERE k.id = ?1"};
+  Statement InsertKey{Statements, "INSERT INTO keys(parent, name, folded) VALUES (?1, ?2, ?3)"};
+  Statement DeleteKey{Statements, "DELETE FROM keys WHERE id = ?1"};
+  // (id) -> id, subkeys, longest subkey, values, longest value name, largest data
+  Statement KeyInfo{Statements,
+                    "SELECT k.id,"
+                    " (SELECT count(*) FROM keys WHERE parent = ?1),"
+                    " (SELECT coalesce(max(length(name)), 0) FROM keys WHERE parent = ?1),"
+                    " (SELECT count(*) FROM vals WHERE key = ?1),"
+                    " (SELECT coalesce(max(length(name)), 0) FROM vals WHERE key = ?1),"
+                    " (SELECT coalesce(max(length(data)), 0) FROM vals WHERE key = ?1)"
+                    " FROM keys k WHERE k.id = ?1"};
+  // (id, offset) -> id, name or null
+  Statement SubkeyAt{Statements,
+                     "SELECT k.id, (SELECT name FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2)"
+                     " FROM keys k WHERE k.id = ?1"};
+  // (id, offset) -> id, name or null, type, data
+  Statement ValueAt{Statements,
+                    "SELECT k.id, v.name, v.type, v.data FROM keys k LEFT JOIN vals v ON v.id ="
+                    " (SELECT id FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2) WHERE k.id = ?1"};
+  // (id, folded) -> id, type or null, data
+  Statement FindValue{Statements,
+                      "SELECT k.id, v.type, v.data FROM keys k LEFT JOIN vals v ON v.key = ?1 AND v.folded = ?2"
+                      " WHERE k.id = ?1"};
+  // Changes nothing when the value already holds this type and data.
+  Statement UpdateValue{Statements,
+                        "UPDATE vals SET type = ?1, data = ?2 WHERE key = ?3 AND folded = ?4"
+                        " AND (type IS NOT ?1 OR data IS NOT ?2)"};
+  Statement HasValue{Statements, "SELECT 1 FROM vals WHERE key = ?1 AND folded = ?2"};
+  Statement InsertValue{Statements, "INSERT INTO vals(key, name, folded, type, data) VALUES (?1, ?2, ?3, ?4, ?5)"};
+  Statement DeleteValue{Statements, "DELETE FROM vals WHERE key = ?1 AND folded = ?2"};
+  Statement DeleteValues{Statements, "DELETE FROM vals WHERE key = ?1"};
+  Statement HasSubkeys{Statements, "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1"};
+  Statement Begin{Statements, "BEGIN"};
+  Statement BeginImmediate{Statements, "BEGIN IMMEDIATE"};
+  Statement CommitTx{Statements, "COMMIT"};
+  Statement RollbackTx{Statements, "ROLLBACK"};
 
  private:
   void Disconnect();
-  std::array<Statement*, 18> All();
   LONG CreateSchema();
   LONG PrepareAll();
+  // ERROR_REGISTRY_IO_FAILED unless the machine's path still names the file
+  // this connection opened, and, for a write, one its owner may write.
+  LONG CheckFile(bool writing);
+
+  // One copy of the wal-index header; the wal-index begins with two.
+  static constexpr size_t kIndexHeaderSize = 48;
+  using IndexHeader = std::array<unsigned char, kIndexHeaderSize>;
+  // False when the header cannot be read or is being written.
+  bool ReadIndexHeader(IndexHeader& header);
+  void EndSnapshot();
+  bool Snapshot = false;
+  IndexHeader SnapshotHeader{};
 
   uint64_t Generation = 0;
   bool Administrator = true;
+  std::string Path;
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  // Set once the database has failed for good (removed or replaced while
+  // open); every later call of this machine gets it.
+  LONG Broken = ERROR_SUCCESS;
+  // What RegFlushKey must sync: whether another connection may have
+  // committed since the last sync (judged by the data version, which moves
+  // with every commit of any connection), and the count of rows this
+  // connection had changed at that sync.
+  unsigned DataVersion();
+  bool Unsynced = true;
+  unsigned SeenVersion = 0;
+  sqlite3_int64 SyncedChanges = 0;
   std::unordered_map<uintptr_t, OpenKey> Handles;
   uintptr_t NextHandle = 0x1000;
 };

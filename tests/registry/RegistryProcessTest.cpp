@@ -1,5 +1,6 @@
 // Two processes on one machine: changes are seen at once, and a writer killed
 // in the middle of its work leaves a sound database.
+#include "ChildProcess.h"
 #include "support/TestMachine.h"
 
 #include <windows.h>
@@ -16,49 +17,10 @@
 
 namespace {
 
+using registry_test::Child;
+using registry_test::RunChild;
+using registry_test::Start;
 using velmora::test::TestMachine;
-
-struct Child {
-  pid_t Pid = -1;
-  int Output = -1;
-};
-
-Child Start(const TestMachine& machine, std::vector<std::string> args) {
-  args.insert(args.begin(), {REGISTRY_CHILD, machine.Machine.string()});
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  return {pid, pipeEnds[0]};
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  return text;
-}
-
-// Runs the child to its end: its exit code and what it printed.
-std::pair<int, std::string> RunChild(const TestMachine& machine, std::vector<std::string> args) {
-  Child child = Start(machine, std::move(args));
-  if (child.Pid < 0) return {-1, ""};
-  std::string output = ReadAll(child.Output);
-  close(child.Output);
-  int status = 0;
-  waitpid(child.Pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 LONG GetDword(const char* subkey, const char* name, DWORD& number) {
   HKEY key = nullptr;
@@ -112,6 +74,35 @@ TEST(RegistryProcesses, AChangeIsSeenByTheOtherProcessAtOnce) {
   RegCloseKey(key);
 }
 
+// Reads between two changes of another process see each change at the very
+// next call, through the same handle.
+TEST(RegistryProcesses, ReadsThroughAnOpenHandleSeeEveryChangeOfAnotherProcess) {
+  TestMachine machine;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Watched", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const auto values = [key] {
+    DWORD count = 0;
+    EXPECT_EQ(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    return count;
+  };
+  for (DWORD round = 1; round <= 3; ++round) {
+    EXPECT_EQ(values(), round - 1);
+    EXPECT_EQ(values(), round - 1);
+    ASSERT_EQ(RunChild(machine, {"set", "Watched", "v" + std::to_string(round), std::to_string(round)}).first, 0);
+    EXPECT_EQ(values(), round);
+    DWORD number = 0;
+    DWORD size = sizeof number;
+    EXPECT_EQ(RegQueryValueExA(key, ("v" + std::to_string(round)).c_str(), nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&number), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(number, round);
+  }
+  RegCloseKey(key);
+}
+
 TEST(RegistryProcesses, AWriterKilledMidWriteLeavesAUsableDatabase) {
   TestMachine machine;
   for (int round = 0; round < 3; ++round) {
@@ -146,6 +137,31 @@ TEST(RegistryProcesses, AWriterKilledMidWriteLeavesAUsableDatabase) {
     EXPECT_GE(values, 2u);
     RegCloseKey(key);
   }
+}
+
+TEST(RegistryProcesses, AWriteLockHeldPastTheBusyWaitFailsTheWriteWithRegistryIoFailed) {
+  TestMachine machine;
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Held", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD number = 5;
+  ASSERT_EQ(RegSetValueExA(key, "Before", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
+  Child holder = Start(machine, {"hold"});
+  ASSERT_GT(holder.Pid, 0);
+  char held[5] = {};
+  ASSERT_EQ(read(holder.Output, held, 5), 5);
+
+  EXPECT_EQ(RegSetValueExA(key, "During", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
+            ERROR_REGISTRY_IO_FAILED);
+  // Readers are not held up by a writer.
+  DWORD stored = 0;
+  EXPECT_EQ(GetDword("Held", "Before", stored), ERROR_SUCCESS);
+  EXPECT_EQ(stored, number);
+  registry_test::Stop(holder);
+
+  EXPECT_EQ(RegSetValueExA(key, "After", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
+  EXPECT_EQ(GetDword("Held", "During", stored), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
 }
 
 }  // namespace

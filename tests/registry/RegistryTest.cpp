@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,8 +87,6 @@ TEST(Registry, AllSixRootsExistAndThePerformanceRootDoesNot) {
   }
   HKEY key = nullptr;
   EXPECT_EQ(Open(HKEY_PERFORMANCE_DATA, "", KEY_READ, &key), ERROR_INVALID_HANDLE);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(HKEY_LOCAL_MACHINE), static_cast<uintptr_t>(static_cast<intptr_t>(
-                                                                 static_cast<int32_t>(0x80000002u))));
 }
 
 TEST(Registry, CreateMakesEveryMissingLevelAndOpensAnExistingKey) {
@@ -111,6 +111,20 @@ TEST(Registry, CreateMakesEveryMissingLevelAndOpensAnExistingKey) {
   ASSERT_EQ(Open(HKEY_CURRENT_USER, "Software", KEY_READ, &software), ERROR_SUCCESS);
   EXPECT_EQ(Subkeys(software), std::vector<std::string>{"Velmora"});
   for (HKEY key : {deep, again, software}) EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+TEST(Registry, ASubkeyPathThatBeginsWithABackslashIsABadPathname) {
+  TestMachine machine;
+  HKEY parent = Create(HKEY_CURRENT_USER, "Parent");
+  for (const char* path : {"\\", "\\Child", "\\Child\\Deeper"}) {
+    HKEY key = reinterpret_cast<HKEY>(1);
+    EXPECT_EQ(RegCreateKeyExA(parent, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_BAD_PATHNAME)
+        << path;
+    EXPECT_EQ(key, nullptr) << path;
+  }
+  EXPECT_EQ(SubkeyCount(parent), 0u);
+  RegCloseKey(parent);
 }
 
 TEST(Registry, NamesKeepTheirCaseAndAreFoundIgnoringCaseInCodePage1251) {
@@ -200,6 +214,52 @@ TEST(Registry, AValueKeepsAnyTypeAndExactlyItsBytes) {
   DWORD size = 0;
   EXPECT_EQ(RegQueryValueExA(key, nullptr, nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(size, 7u);
+  RegCloseKey(key);
+}
+
+TEST(Registry, SettingAValueAgainKeepsTheLatestTypeAndBytes) {
+  TestMachine machine;
+  HKEY key = Create(HKEY_CURRENT_USER, "Again");
+  struct Case {
+    DWORD Type;
+    std::string Bytes;
+  } cases[] = {
+      {REG_DWORD, std::string("\x01\x00\x00\x00", 4)}, {REG_DWORD, std::string("\x01\x00\x00\x00", 4)},
+      {REG_BINARY, std::string("\x01\x00\x00\x00", 4)}, {REG_BINARY, std::string("\x01\x00\x00", 3)},
+      {REG_BINARY, ""},                                  {REG_SZ, ""},
+      {REG_SZ, "1"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(RegSetValueExA(key, "v", 0, c.Type, reinterpret_cast<const BYTE*>(c.Bytes.data()),
+                             static_cast<DWORD>(c.Bytes.size())),
+              ERROR_SUCCESS);
+    std::string data(8, '#');
+    DWORD type = 0, size = static_cast<DWORD>(data.size());
+    ASSERT_EQ(RegQueryValueExA(key, "v", nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, c.Type);
+    EXPECT_EQ(data.substr(0, size), c.Bytes);
+  }
+  EXPECT_EQ(ValueNames(key), std::vector<std::string>{"v"});
+  RegCloseKey(key);
+}
+
+TEST(Registry, TheDefaultValueEnumeratesWithAnEmptyName) {
+  TestMachine machine;
+  HKEY key = Create(HKEY_CURRENT_USER, "Default");
+  for (const char* name : {"", "after"})
+    ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 0), ERROR_SUCCESS) << name;
+  char name[8];
+  std::memset(name, '#', sizeof name);
+  BYTE data[4] = {'#', '#', '#', '#'};
+  DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+  ASSERT_EQ(RegEnumValueA(key, 0, name, &nameSize, nullptr, &type, data, &dataSize), ERROR_SUCCESS);
+  EXPECT_EQ(nameSize, 0u);
+  EXPECT_EQ(name[0], 0);
+  EXPECT_EQ(name[1], '#');
+  EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(dataSize, 0u);
+  EXPECT_EQ(data[0], '#');
+  EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"", "after"}));
   RegCloseKey(key);
 }
 
@@ -548,5 +608,68 @@ TEST(Registry, ARegistryFileThatIsNotADatabaseFailsAndIsLeftAlone) {
   EXPECT_EQ(velmora::test::ReadHostFile(machine.Machine / "registry.db"), junk);
   EXPECT_FALSE(std::filesystem::exists(machine.Machine / "registry.db-wal"));
 }
+
+// What happens to the database file under an open connection, and what the
+// registry's calls then give: every write fails with ERROR_REGISTRY_IO_FAILED,
+// and once the file is gone or another, every call does.
+struct FileFault {
+  const char* Name;
+  void (*Apply)(const std::filesystem::path& database);
+  bool ForGood;  // the file this process opened is no longer the machine's
+};
+
+void PrintTo(const FileFault& fault, std::ostream* out) { *out << fault.Name; }
+
+class RegistryFileFault : public testing::TestWithParam<FileFault> {};
+
+TEST_P(RegistryFileFault, WritesFailWithRegistryIoFailed) {
+  namespace fs = std::filesystem;
+  TestMachine machine;
+  HKEY key = Create(HKEY_CURRENT_USER, "Software\\Velmora");
+  ASSERT_EQ(SetDword(key, "Before", 1), ERROR_SUCCESS);
+  const fs::path database = machine.Machine / "registry.db";
+  GetParam().Apply(database);
+  const auto content = [&] { return std::make_pair(fs::exists(database), velmora::test::ReadHostFile(database)); };
+  const auto after = content();
+
+  HKEY other = nullptr;
+  EXPECT_EQ(SetDword(key, "After", 2), ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(RegCreateKeyExA(key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other, nullptr),
+            ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(RegDeleteValueA(key, "Before"), ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Velmora"), ERROR_REGISTRY_IO_FAILED);
+  DWORD size = 0;
+  const LONG read = RegQueryValueExA(key, "Before", nullptr, nullptr, nullptr, &size);
+  EXPECT_EQ(read, GetParam().ForGood ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS);
+  EXPECT_EQ(RegFlushKey(key), GetParam().ForGood ? ERROR_REGISTRY_IO_FAILED : ERROR_SUCCESS);
+  EXPECT_EQ(content(), after);
+  RegCloseKey(key);
+}
+
+const FileFault kFileFaults[] = {
+    {"removed", [](const std::filesystem::path& database) { std::filesystem::remove(database); }, true},
+    {"replaced",
+     [](const std::filesystem::path& database) {
+       velmora::test::WriteHostFile(database.string() + ".new", "another file");
+       std::filesystem::rename(database.string() + ".new", database);
+     },
+     true},
+    {"made read-only",
+     [](const std::filesystem::path& database) {
+       std::filesystem::permissions(database, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                  std::filesystem::perms::others_write,
+                                    std::filesystem::perm_options::remove);
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Registry, RegistryFileFault, testing::ValuesIn(kFileFaults),
+                         [](const testing::TestParamInfo<FileFault>& info) {
+                           std::string name = info.param.Name;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 }  // namespace

@@ -32,6 +32,12 @@ typedef HKEY* PHKEY;
 #define REG_QWORD 11
 #define REG_QWORD_LITTLE_ENDIAN 11
 
+// A key path that begins with a backslash; other Win32 headers of ours may
+// define it too.
+#ifndef ERROR_BAD_PATHNAME
+#define ERROR_BAD_PATHNAME 161L
+#endif
+
 // Standard access rights; other Win32 headers of ours may define them too.
 #ifndef DELETE
 #define DELETE 0x00010000L

@@ -2,12 +2,17 @@
 //   set <subkey> <name> <number>   stores a DWORD below HKEY_CURRENT_USER
 //   get <subkey> <name>            prints that DWORD
 //   loop <subkey>                  writes without end; prints "ready" after the first write
+//   hold                           holds the database's write lock until killed; prints "held" once it has it
 #include <platform/Machine.h>
 #include <windows.h>
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -58,14 +63,27 @@ int Loop(const char* subkey) {
   }
 }
 
+// As another program that writes the database would, outside the registry's
+// own calls.
+int Hold() {
+  sqlite3* db = nullptr;
+  if (sqlite3_open((platform::MachineFolder() / "registry.db").c_str(), &db) != SQLITE_OK) return 1;
+  sqlite3_busy_timeout(db, 10000);
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return 2;
+  std::printf("held\n");
+  std::fflush(stdout);
+  for (;;) pause();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return 100;
+  if (argc < 3) return 100;
   platform::SelectMachine(argv[1]);
   const std::string command = argv[2];
   if (command == "set" && argc == 6) return Set(argv[3], argv[4], static_cast<DWORD>(std::strtoul(argv[5], nullptr, 10)));
   if (command == "get" && argc == 5) return Get(argv[3], argv[4]);
-  if (command == "loop") return Loop(argv[3]);
+  if (command == "loop" && argc == 4) return Loop(argv[3]);
+  if (command == "hold") return Hold();
   return 100;
 }
