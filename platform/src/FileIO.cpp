@@ -51,6 +51,17 @@ FILETIME FileTime(const timespec& time) {
   return FILETIME{static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
 }
 
+// The status of an open handle; false with the last error set.
+bool StatusOf(HANDLE file, struct stat& info) {
+  int fd;
+  if (!Descriptor(file, GENERIC_READ | GENERIC_WRITE, fd)) return false;
+  if (::fstat(fd, &info) != 0) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD numberOfBytesRead,
@@ -101,13 +112,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD 
 }
 
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize) {
-  int fd;
-  if (!Descriptor(file, GENERIC_READ | GENERIC_WRITE, fd)) return FALSE;
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    SetLastError(ERROR_GEN_FAILURE);
-    return FALSE;
-  }
+  if (!StatusOf(file, info)) return FALSE;
   fileSize->QuadPart = info.st_size;
   return TRUE;
 }
@@ -127,13 +133,8 @@ BOOL FlushFileBuffers(HANDLE file) {
 }
 
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
-  int fd;
-  if (!Descriptor(file, GENERIC_READ | GENERIC_WRITE, fd)) return FALSE;
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    SetLastError(ERROR_GEN_FAILURE);
-    return FALSE;
-  }
+  if (!StatusOf(file, info)) return FALSE;
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   const uint64_t index = static_cast<uint64_t>(info.st_ino);
   *information = BY_HANDLE_FILE_INFORMATION{

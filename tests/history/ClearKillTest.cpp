@@ -2,6 +2,7 @@
 // deletion; after every kill a start mounts the history and lists either every
 // old snapshot or none, and nothing of the deletion is left beside the store.
 #include "History.h"
+#include "ReadyChild.h"
 #include "support/HistoryTesting.h"
 #include "support/TestMachine.h"
 
@@ -23,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using history_test::StartReadyChild;
 using velmora::test::DropOptimizations;
 using velmora::test::HistoryFolder;
 using velmora::test::TestMachine;
@@ -34,38 +36,6 @@ constexpr double kNarrower = 0.8;
 constexpr double kWider = 1.25;
 constexpr double kLeastSpread = 20;
 constexpr DWORD kFirstMtu = 1000;
-
-// Starts the child and waits for its "ready"; -1 when that fails.
-pid_t StartClearChild(const TestMachine& machine) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  const std::string machineFolder = machine.Machine.string();
-  const std::string program = machine.ProgramWinPath();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execl(HISTORY_CLEAR_CHILD, HISTORY_CLEAR_CHILD, machineFolder.c_str(), program.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  char ready[6] = {};
-  size_t got = 0;
-  while (got < sizeof ready) {
-    const ssize_t n = read(out[0], ready + got, sizeof ready - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  close(out[0]);
-  if (pid > 0 && std::string(ready, got) != "ready\n") {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-  }
-  return pid;
-}
 
 // The kills in CI; VELMORA_HISTORY_KILLS asks for a longer run.
 int Kills() {
@@ -126,7 +96,7 @@ TEST(HistoryClearKillTest, KillAtAnyMomentOfDeleteAllLeavesTheOldHistoryOrAnEmpt
       StoreOldSnapshots();
       DropOptimizations();
     }
-    const pid_t child = StartClearChild(machine);
+    const pid_t child = StartReadyChild(HISTORY_CLEAR_CHILD, machine);
     ASSERT_GT(child, 0);
     usleep(static_cast<useconds_t>(std::uniform_real_distribution<double>(0, spread)(random)));
     kill(child, SIGKILL);

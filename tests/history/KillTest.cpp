@@ -7,6 +7,7 @@
 #include "Catalog.h"
 #include "History.h"
 #include "XFileSystem/XFSWrapper.h"
+#include "ReadyChild.h"
 #include "support/HistoryTesting.h"
 #include "support/TestMachine.h"
 
@@ -25,41 +26,11 @@
 
 namespace {
 
+using history_test::StartReadyChild;
 using velmora::test::DropOptimizations;
 using velmora::test::HistoryFolder;
 using velmora::test::TestMachine;
 using velmora::test::WriteHostFile;
-
-// Starts the child and waits for its "ready"; -1 when that fails.
-pid_t StartChild(const TestMachine& machine, const char* mode) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  const std::string machineFolder = machine.Machine.string();
-  const std::string program = machine.ProgramWinPath();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execl(HISTORY_CHILD, HISTORY_CHILD, machineFolder.c_str(), program.c_str(), mode, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  char ready[6] = {};
-  size_t got = 0;
-  while (got < sizeof ready) {
-    const ssize_t n = read(out[0], ready + got, sizeof ready - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  close(out[0]);
-  if (pid > 0 && std::string(ready, got) != "ready\n") {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-  }
-  return pid;
-}
 
 std::string IntegrityCheck(const TestMachine& machine) {
   sqlite3* db = nullptr;
@@ -98,7 +69,7 @@ KillRun RunKills(TestMachine& machine, const char* mode, int maxDelay) {
   KillRun run;
   for (int k = 0, kills = Kills(); k < kills; ++k) {
     SCOPED_TRACE("kill " + std::to_string(k + 1));
-    const pid_t child = StartChild(machine, mode);
+    const pid_t child = StartReadyChild(HISTORY_CHILD, machine, {mode});
     EXPECT_GT(child, 0);
     if (child <= 0) return run;
     usleep(static_cast<useconds_t>(delay(random)));
