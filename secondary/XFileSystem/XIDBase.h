@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class XIDBase {
  public:
@@ -35,8 +36,11 @@ class XIDBase {
   // disk did not take them.
   bool Flush();
   // Other processes may have changed the index since: the next use looks at
-  // it again (see Survey).
-  void Forget() { Fresh = false; }
+  // it again (see Survey), and the entries read ahead are dropped.
+  void Forget() {
+    Fresh = false;
+    Ahead.clear();
+  }
 
   StoreFile IDFile;
   StoreFile FreeIDFile;
@@ -50,8 +54,14 @@ class XIDBase {
   int32_t KnownLast = -1;
   int32_t KnownFree = -1;
   bool Fresh = false;
+  // Bytes of xidbata from AheadOffset, read in one go for the entries that
+  // follow: a listing of the records costs one read per block of entries.
+  // Dropped at every write of this object and every Forget.
+  int64_t AheadOffset = 0;
+  std::vector<uint8_t> Ahead;
 
   void Survey();
+  int32_t EntryWord(int64_t offset);
   void SetFreeCount(int32_t count);
   int32_t ReadWord(const StoreFile& file, int64_t offset);
   void WriteWords(StoreFile& file, int64_t offset, const int32_t* words, size_t count);
