@@ -24,8 +24,9 @@ class XIDBase {
   void CheckID(uint32_t id);
   // True when the record was appended, false when it overwrote one in place.
   bool SetRecord(uint32_t id, int32_t startCluster, int32_t nameNode);
-  // The record's NameNode (flag set) or StartCluster; -1 for no such id. One
-  // read of the entry while the id lies inside the table as last seen.
+  // The record's NameNode (flag set) or StartCluster; -1 for no such id.
+  // While the id lies inside the table as last seen, the entry comes from
+  // the entries read ahead, or one read brings it with those that follow.
   int32_t GetRecord(uint32_t id, bool nameNode);
   int32_t LastID();
   bool FreeID(uint32_t id);
