@@ -45,6 +45,10 @@ GHistory::GHistory(const std::string& path, int clusterSize)
     : Store(std::make_unique<XFSWrapper>(path, 1, 0, clusterSize, 0)), Cursor(0), Path(path),
       ClusterSize(clusterSize) {}
 
+GHistory::Listing::Listing(GHistory& history) {
+  if (history.Store != nullptr) Held.emplace(*history.Store);
+}
+
 XFSWrapper& GHistory::MountedStore() {
   if (Store == nullptr) throw kNotMounted;
   return *Store;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class GHistory {
@@ -21,6 +22,18 @@ class GHistory {
     int32_t Deleted = 0;   // the record's first word; 0 for a live event
     int32_t Time = 0;      // seconds since 1970-01-01 UTC
     int32_t RecordID = 0;  // the record the event was read from
+  };
+
+  // Keeps the mounted store held while it lives, so that the events read
+  // meanwhile come from one state of the store, which is looked at for what
+  // other processes changed once instead of at every event. Nothing when no
+  // store is mounted: the readings then fail as they would.
+  class Listing {
+   public:
+    explicit Listing(GHistory& history);
+
+   private:
+    std::optional<XFSWrapper::Hold> Held;
   };
 
   // Mounts the store in path (no trailing separator); the folder must exist.

@@ -19,6 +19,7 @@ void InitHistory(std::vector<HISTORY_EVENT>* events) {
 
 void LoadHistoryEvents() {
   HistoryEventList->clear();
+  const GHistory::Listing listing(*Optimizations);
   HISTORY_EVENT event;
   Optimizations->GetFirstEvent(event);
   while (event.Found == 1) {

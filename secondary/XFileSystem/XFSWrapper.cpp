@@ -162,7 +162,9 @@ bool XFSWrapper::Close() noexcept {
     RecordHolds = false;
     --Holds;
   }
-  return Holds == 0 ? Unlock() : true;
+  if (Holds != 0) return true;
+  Forget();
+  return Unlock();
 }
 
 void XFSWrapper::DropRecord() noexcept {

@@ -20,8 +20,11 @@ class XFSWrapper : public ControlAccess {
 
   // Keeps the lock from its construction to its end across several record
   // operations, so that other processes see them as one step: taking a new
-  // record id, creating, writing and closing the record. Holds nest with
-  // those of the operations; the lock goes with the last of them.
+  // record id, creating, writing and closing the record, or reading one
+  // record after another. Holds nest with those of the operations; the lock
+  // goes with the last of them. What the store's parts read is looked at
+  // again at the start of the outermost hold and served from memory within
+  // it.
   class Hold {
    public:
     explicit Hold(XFSWrapper& store) : Store(store) { Store.Acquire(); }

@@ -322,11 +322,11 @@ void XFileSystem::WriteHeader(const ClusterHeader& header, int32_t offset) {
   Put(offset, bytes, ClusterHeader::kSize);
 }
 
-// A header is read with the data area behind it, which the reads of the
-// cluster's bytes then take from memory.
+// A header is read with what lies behind it, its data area and the clusters
+// that follow, which the reads to come then take from memory.
 ClusterHeader& XFileSystem::ReadHeader(ClusterHeader& header, int32_t offset) {
   uint8_t bytes[ClusterHeader::kSize];
-  if (!Get(offset, bytes, ClusterHeader::kSize, static_cast<size_t>(BaseClusterSize))) Fail(17, kNoCluster, 193);
+  if (!Get(offset, bytes, ClusterHeader::kSize, static_cast<size_t>(kLargestRun))) Fail(17, kNoCluster, 193);
   DecodeHeader(bytes, header);
   return header;
 }
@@ -377,8 +377,6 @@ int32_t XFileSystem::NewFile(int sizeHint) {
 }
 
 bool XFileSystem::OpenFile(int32_t startCluster) {
-  // Another process may have changed the file since it was last read.
-  Cached.Bytes.clear();
   ClusterHeader header;
   ReadHeader(header, startCluster);
   // The start header decides the cluster size and the length of everything
@@ -399,7 +397,6 @@ void XFileSystem::CloseFile() {
                                               ClusterHeader::kNoCluster, -1};
   CurrentCluster = StartCluster = ClusterHeader::kNoCluster;
   Position = kNoFile;
-  Cached.Bytes.clear();
 }
 
 bool XFileSystem::FreeFile() {

@@ -58,8 +58,11 @@ class XFileSystem {
   void WriteGathered();
   void DropGathered() noexcept;
   // Other processes may have changed the store since: the next allocation
-  // looks at fs and the stacks again (see View).
-  void Forget() { Fresh = false; }
+  // looks at fs and the stacks again (see View), and the next read reads fs.
+  void Forget() {
+    Fresh = false;
+    Cached.Bytes.clear();
+  }
 
   uint32_t ClusterSize(uint8_t sizeClass) const;
   uint8_t SizeClassFor(uint32_t size) const;
@@ -130,9 +133,10 @@ class XFileSystem {
   StoreFile GeometryFile;
   // Bytes written in the batch and not yet in the file.
   Window Pending;
-  // Bytes of the clusters read last, served again while nothing is written
-  // and the open file stays open: a record read piece by piece costs one read
-  // of each of its clusters.
+  // Bytes of fs read last, with up to kLargestRun read ahead behind them,
+  // served again until this object writes or forgets: a record read piece by
+  // piece costs one read of each of its clusters, and records read one after
+  // the other share the reads of the clusters laid end to end.
   Window Cached;
   int Batches = 0;
 

@@ -8,6 +8,8 @@ const char* const kFreeIDsName = "xidrbata";
 constexpr size_t kRecordWords = 4;
 constexpr int64_t kIDField = 4;
 constexpr int64_t kNameNodeField = 8;
+// The most of xidbata read ahead in one go: 4,096 entries.
+constexpr size_t kReadAhead = 64 * 1024;
 
 }  // namespace
 
@@ -61,7 +63,22 @@ int32_t XIDBase::ReadWord(const StoreFile& file, int64_t offset) {
   return LoadI32(word);
 }
 
+int32_t XIDBase::EntryWord(int64_t offset) {
+  const int64_t aheadEnd = AheadOffset + static_cast<int64_t>(Ahead.size());
+  if (offset < AheadOffset || offset + kWordSize > aheadEnd) {
+    Ahead.resize(kReadAhead);
+    AheadOffset = offset;
+    Ahead.resize(IDFile.ReadUpTo(offset, Ahead.data(), kReadAhead));
+    if (static_cast<int64_t>(Ahead.size()) < kWordSize) {
+      Ahead.clear();
+      throw 3001;
+    }
+  }
+  return LoadI32(Ahead.data() + (offset - AheadOffset));
+}
+
 void XIDBase::WriteWords(StoreFile& file, int64_t offset, const int32_t* words, size_t count) {
+  Ahead.clear();
   uint8_t bytes[kRecordSize];
   for (size_t i = 0; i < count; ++i) StoreI32(bytes + kWordSize * i, words[i]);
   if (!file.Write(offset, bytes, kWordSize * count)) StoreWriteFailed(kWriteFailedLine);
@@ -122,7 +139,7 @@ int32_t XIDBase::GetRecord(uint32_t id, bool nameNode) {
   if (at + kRecordSize > KnownSize) Survey();
   // Beyond the file nothing was ever stored, whatever the last ID field says.
   if (KnownLast == -1 || id > static_cast<uint32_t>(KnownLast) || at + kRecordSize > KnownSize) return -1;
-  return ReadWord(IDFile, at + (nameNode ? kNameNodeField : 0));
+  return EntryWord(at + (nameNode ? kNameNodeField : 0));
 }
 
 bool XIDBase::FreeID(uint32_t id) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class XIDBase {
  public:
@@ -23,8 +24,9 @@ class XIDBase {
   void CheckID(uint32_t id);
   // True when the record was appended, false when it overwrote one in place.
   bool SetRecord(uint32_t id, int32_t startCluster, int32_t nameNode);
-  // The record's NameNode (flag set) or StartCluster; -1 for no such id. One
-  // read of the entry while the id lies inside the table as last seen.
+  // The record's NameNode (flag set) or StartCluster; -1 for no such id.
+  // While the id lies inside the table as last seen, the entry comes from
+  // the entries read ahead, or one read brings it with those that follow.
   int32_t GetRecord(uint32_t id, bool nameNode);
   int32_t LastID();
   bool FreeID(uint32_t id);
@@ -35,8 +37,11 @@ class XIDBase {
   // disk did not take them.
   bool Flush();
   // Other processes may have changed the index since: the next use looks at
-  // it again (see Survey).
-  void Forget() { Fresh = false; }
+  // it again (see Survey), and the entries read ahead are dropped.
+  void Forget() {
+    Fresh = false;
+    Ahead.clear();
+  }
 
   StoreFile IDFile;
   StoreFile FreeIDFile;
@@ -50,8 +55,14 @@ class XIDBase {
   int32_t KnownLast = -1;
   int32_t KnownFree = -1;
   bool Fresh = false;
+  // Bytes of xidbata from AheadOffset, read in one go for the entries that
+  // follow: a listing of the records costs one read per block of entries.
+  // Dropped at every write of this object and every Forget.
+  int64_t AheadOffset = 0;
+  std::vector<uint8_t> Ahead;
 
   void Survey();
+  int32_t EntryWord(int64_t offset);
   void SetFreeCount(int32_t count);
   int32_t ReadWord(const StoreFile& file, int64_t offset);
   void WriteWords(StoreFile& file, int64_t offset, const int32_t* words, size_t count);

@@ -169,6 +169,91 @@ TEST_F(HistoryStore, ListingGoesOldestFirstAndEndsWithFoundZero) {
   EXPECT_EQ(read.Found, 0);
 }
 
+// The MTUs of the listed events, read under one hold of the store.
+std::vector<DWORD> ListedMTUs(GHistory& history) {
+  const GHistory::Listing listing(history);
+  std::vector<DWORD> mtus;
+  HISTORY_EVENT read;
+  for (history.GetFirstEvent(read); read.Found == 1; history.GetNextEvent(read)) mtus.push_back(read.MTU);
+  return mtus;
+}
+
+// An event with that MTU stored as record id straight through the store.
+void StoreRecord(XFSWrapper& store, int id, DWORD mtu, bool failIfExists) {
+  HISTORY_EVENT e = PatternedEvent();
+  e.MTU = mtu;
+  const XFSWrapper::ClosingScope closing(store);
+  ASSERT_TRUE(store.CreateRecord(id, 0, failIfExists));
+  const std::string header = Le32(0) + Le32(static_cast<uint32_t>(std::time(nullptr)));
+  store.WriteRecord(header.data(), static_cast<int>(header.size()));
+  e.Write(store);
+  store.CloseRecord();
+}
+
+// Record 2 stored afresh: the freed cluster and id are taken again, so only
+// the cluster's bytes change.
+void RewriteSecond(XFSWrapper& store) { StoreRecord(store, 2, 20, false); }
+
+// Only the index entry changes.
+void DeleteSecond(XFSWrapper& store) {
+  const XFSWrapper::ClosingScope closing(store);
+  ASSERT_TRUE(store.OpenRecord(2));
+  store.DeleteRecord();
+}
+
+void AddFourth(XFSWrapper& store) { StoreRecord(store, 4, 4, true); }
+
+struct StoreChange {
+  const char* what;
+  void (*change)(XFSWrapper&);
+  std::vector<DWORD> listed;
+};
+
+void PrintTo(const StoreChange& change, std::ostream* out) { *out << change.what; }
+
+const StoreChange kStoreChanges[] = {
+    {"RecordRewrittenInPlace", RewriteSecond, {1, 20, 3}},
+    {"RecordDeleted", DeleteSecond, {1, 3}},
+    {"RecordAdded", AddFourth, {1, 2, 3, 4}},
+};
+
+struct ListingAfterChange : ::testing::TestWithParam<StoreChange> {
+  TestMachine Machine;
+  std::string Folder = HistoryFolder(Machine);
+  GOptimizations History{Folder};
+
+  void SetUp() override {
+    HISTORY_EVENT e = PatternedEvent();
+    for (DWORD mtu : {1u, 2u, 3u}) {
+      e.MTU = mtu;
+      History.AddEvent(e);
+    }
+  }
+};
+
+// A listing reads what it can from memory: what another store (another
+// process) changed since the last listing is seen all the same.
+TEST_P(ListingAfterChange, ByAnotherStoreIsSeenByTheNextListing) {
+  ASSERT_EQ(ListedMTUs(History), (std::vector<DWORD>{1, 2, 3}));
+  {
+    GOptimizations other(Folder);
+    GetParam().change(*other.Store);
+  }
+  EXPECT_EQ(ListedMTUs(History), GetParam().listed);
+}
+
+// What this store writes inside a listing's hold is seen by the reads of
+// the same hold.
+TEST_P(ListingAfterChange, ByThisStoreInsideTheListingIsSeenAtOnce) {
+  const GHistory::Listing listing(History);
+  ASSERT_EQ(ListedMTUs(History), (std::vector<DWORD>{1, 2, 3}));
+  GetParam().change(*History.Store);
+  EXPECT_EQ(ListedMTUs(History), GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ListingAfterChange, ::testing::ValuesIn(kStoreChanges),
+                         [](const ::testing::TestParamInfo<StoreChange>& info) { return info.param.what; });
+
 TEST_F(HistoryStore, EventsThatDoNotExistThrowAndStayNotFound) {
   HISTORY_EVENT e = PatternedEvent();
   History.AddEvent(e);
