@@ -276,6 +276,10 @@ bool Store::ReadIndexHeader(IndexHeader& header) {
 }
 
 LONG Store::Commit() {
+  // A statement of the call still reading would keep the connection in a
+  // read transaction past the commit, and the checkpoint that follows a
+  // commit would then never run: the log would grow without end.
+  for (Statement* s : Statements) s->Reset();
   const int rc = sqlite3_step(CommitTx.Take());
   if (rc != SQLITE_DONE) Rollback();
   // Every commit of this connection moves the data version, even one that

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -241,6 +243,20 @@ TEST(Registry, SettingAValueAgainKeepsTheLatestTypeAndBytes) {
   }
   EXPECT_EQ(ValueNames(key), std::vector<std::string>{"v"});
   RegCloseKey(key);
+}
+
+// The log of changes is copied into the database once it holds about a
+// thousand pages, and then written from its start again; a connection still
+// reading at its commit would keep that from ever happening.
+TEST(Registry, ManyWritesKeepTheLogOfChangesBounded) {
+  TestMachine machine;
+  HKEY key = Create(HKEY_CURRENT_USER, "Busy");
+  constexpr DWORD kWrites = 5000;
+  for (DWORD n = 1; n <= kWrites; ++n) ASSERT_EQ(SetDword(key, "v", n), ERROR_SUCCESS);
+  RegCloseKey(key);
+  // Each write adds at least one page of 4 KiB to the log.
+  constexpr std::uintmax_t kMostPagesKept = 2000;
+  EXPECT_LT(std::filesystem::file_size(machine.Machine / "registry.db-wal"), kMostPagesKept * 4096);
 }
 
 TEST(Registry, TheDefaultValueEnumeratesWithAnEmptyName) {
