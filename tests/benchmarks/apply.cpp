@@ -119,12 +119,17 @@ OPTIMIZATION_DATA Alternate(int which) {
 }
 
 // The child: mounts the history of the machine and program folder given,
-// applies one of the two records and prints the nanoseconds the Apply took.
+// reads the current settings, applies one of the two records and prints the
+// nanoseconds the Apply took.
 int ApplyInThisProcess(char** argv) {
   platform::SelectMachine(argv[2]);
   ProgramFolder = argv[3];
   std::vector<HISTORY_EVENT> events;
   InitHistory(&events);
+  // As in the program, whose window shows the current settings before its
+  // Apply button can be pressed.
+  OPTIMIZATION_DATA shown;
+  ReadCurrentSettings(&shown);
   const OPTIMIZATION_DATA data = Alternate(std::atoi(argv[4]));
   const auto start = std::chrono::steady_clock::now();
   ApplySettings(data, HISTORY_KIND_OPTIMIZATION);
