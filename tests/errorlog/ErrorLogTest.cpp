@@ -54,11 +54,7 @@ std::string DateLineAt(std::time_t moment, long offsetSeconds) {
 
 TEST(ErrorLog, DateLineIsTheLocalTimeOfTheEntry) {
   TestMachine machine;
-  struct Zone {
-    const char* Name;
-    long Offset;
-  };
-  for (const Zone zone : {Zone{"UTC0", 0}, Zone{"XST-5:30", 5 * 3600 + 1800}, Zone{"YST11", -11 * 3600}}) {
+  for (const velmora::test::ZoneCase& zone : velmora::test::kZoneCases) {
     TimeZone timeZone(zone.Name);
     const std::time_t before = std::time(nullptr);
     SetLastErrorText("message", "source", 7);

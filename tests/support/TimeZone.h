@@ -29,4 +29,12 @@ class TimeZone {
   std::optional<std::string> Saved;
 };
 
+// The zones local times are tested in: on Greenwich, half an hour off a whole
+// hour east of it, and far west of it.
+struct ZoneCase {
+  const char* Name;  // as the TZ variable takes it
+  long Offset;       // seconds east of Greenwich
+};
+inline constexpr ZoneCase kZoneCases[] = {{"UTC0", 0}, {"XST-5:30", 5 * 3600 + 1800}, {"YST11", -11 * 3600}};
+
 }  // namespace velmora::test
