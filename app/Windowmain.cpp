@@ -201,13 +201,6 @@ std::string HistoryFailure(Action action) {
   return {};
 }
 
-// An unusable registry stops Apply and Restore before they store or change
-// anything; the controls are not read back, since every read would fail too.
-std::string RegistryFailureText(const RegistryUnusable& failure) {
-  return "The registry of this machine cannot be used (error " + std::to_string(failure.Code) +
-         "), so nothing was stored or changed.";
-}
-
 // The main window's cursor is the hourglass while an object of this lives.
 class BusyCursor {
  public:
@@ -834,6 +827,14 @@ void TMainWindowForm::ReportHistoryFailure(const std::string& what) {
   ShowCurrentSettings();
 }
 
+// An unusable registry stops Apply and Restore before they store or change
+// anything; the controls are not read back, since every read would fail too.
+void TMainWindowForm::ReportRegistryFailure(const RegistryUnusable& failure) {
+  ShowBox("The registry of this machine cannot be used (error " + std::to_string(failure.Code) +
+              "), so nothing was stored or changed.",
+          "Velmora Error", MB_ICONERROR | MB_OK);
+}
+
 void TMainWindowForm::SpeedButton1Click(QObject*) {
   if (HelpMode) {
     EndHelpMode();
@@ -849,7 +850,7 @@ void TMainWindowForm::SpeedButton1Click(QObject*) {
     failure = HistoryFailure([&] { ApplySettings(data, HISTORY_KIND_OPTIMIZATION); });
     if (failure.empty()) ShowCurrentSettings();
   } catch (const RegistryUnusable& unusable) {
-    ShowBox(RegistryFailureText(unusable), "Velmora Error", MB_ICONERROR | MB_OK);
+    ReportRegistryFailure(unusable);
     return;
   }
   if (!failure.empty()) {
@@ -894,7 +895,7 @@ void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
   try {
     failure = HistoryFailure([id] { RestoreHistoryEvent(id); });
   } catch (const RegistryUnusable& unusable) {
-    ShowBox(RegistryFailureText(unusable), "Velmora Error", MB_ICONERROR | MB_OK);
+    ReportRegistryFailure(unusable);
     return;
   }
   if (failure == NoHistoryEvent) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+struct RegistryUnusable;
+
 class QAction;
 class SIniFileClass;
 class QStyleOptionViewItem;
@@ -205,6 +207,8 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   void ReportToolStart(bool started);
   // Says that the history store failed and that nothing was changed.
   void ReportHistoryFailure(const std::string& what);
+  // Says that the registry cannot be used and that nothing was stored.
+  void ReportRegistryFailure(const RegistryUnusable& failure);
   // A message box owned by the window.
   int ShowBox(const std::string& text, const std::string& caption, UINT type);
 
