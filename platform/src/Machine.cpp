@@ -1,8 +1,8 @@
 #include <platform/Machine.h>
 
+#include "AsciiCase.h"
 #include "DefaultFiles.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -52,11 +52,6 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 MachineFacts ReadFacts(const fs::path& ini) {
   MachineFacts facts;
   std::ifstream in(ini);
@@ -81,7 +76,7 @@ MachineFacts ReadFacts(const fs::path& ini) {
     } else if (key == "build") {
       if (!value.empty()) facts.Build = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (key == "account") {
-      const std::string account = LowerAscii(value);
+      const std::string account = platform::LowerAscii(value);
       // Rights are never granted on a value that names no account.
       facts.Administrator = account == "administrator";
       if (!facts.Administrator && account != "user")

@@ -1,3 +1,5 @@
+#include "AsciiCase.h"
+
 #include <windows.h>
 
 #include <platform/Paths.h>
@@ -23,14 +25,8 @@ constexpr int kStarted = 42;
 
 HINSTANCE Code(int code) { return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(code)); }
 
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && LowerAscii(text.substr(0, prefix.size())) == prefix;
+  return text.size() >= prefix.size() && platform::LowerAscii(text.substr(0, prefix.size())) == prefix;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -86,7 +82,7 @@ std::string ExtensionOf(const std::string& name) {
   const size_t start = name.find_last_of("\\/:");
   const std::string last = start == std::string::npos ? name : name.substr(start + 1);
   const size_t dot = last.rfind('.');
-  return dot == std::string::npos ? std::string() : LowerAscii(last.substr(dot + 1));
+  return dot == std::string::npos ? std::string() : platform::LowerAscii(last.substr(dot + 1));
 }
 
 // The names under which a program file may stand: as given; without
@@ -223,7 +219,7 @@ int Start(const fs::path& program, const std::vector<std::string>& arguments,
 }
 
 int Execute(const char* verb, const char* file, const char* parameters, const char* directory) {
-  if (verb != nullptr && *verb != 0 && LowerAscii(verb) != "open") return SE_ERR_NOASSOC;
+  if (verb != nullptr && *verb != 0 && platform::LowerAscii(verb) != "open") return SE_ERR_NOASSOC;
   if (file == nullptr || *file == 0) return SE_ERR_FNF;
   const std::string name = file;
   std::vector<std::string> arguments;
