@@ -6,6 +6,7 @@
 #include <platform/FlushObserver.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -111,10 +112,17 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD 
   return TRUE;
 }
 
+// Asking for the size alone costs noticeably less than a whole fstat, and the
+// record store asks at the start of every hold.
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize) {
-  struct stat info {};
-  if (!StatusOf(file, info)) return FALSE;
-  fileSize->QuadPart = info.st_size;
+  int fd;
+  if (!Descriptor(file, GENERIC_READ | GENERIC_WRITE, fd)) return FALSE;
+  struct statx info {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_SIZE, &info) != 0 || !(info.stx_mask & STATX_SIZE)) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return FALSE;
+  }
+  fileSize->QuadPart = static_cast<int64_t>(info.stx_size);
   return TRUE;
 }
 

@@ -42,8 +42,10 @@ bool XIDBase::Flush() {
 void XIDBase::Survey() {
   if (Fresh) return;
   const int64_t size = IDFile.Length();
-  if (size < 0) throw 3001;
-  KnownFree = -1;
+  // An entry appended at an offset off the table's grid would mix two entries.
+  if (size < 0 || size % kRecordSize != 0) throw 3001;
+  FreeCarried = KnownFree == 0 && size == KnownSize;
+  if (!FreeCarried) KnownFree = -1;
   if (size != KnownSize) {
     KnownLast = size < kRecordSize ? -1 : ReadWord(IDFile, size - kRecordSize + kIDField);
     KnownSize = size;
@@ -55,6 +57,7 @@ void XIDBase::SetFreeCount(int32_t count) {
   KnownFree = -1;
   WriteWords(FreeIDFile, 0, &count, 1);
   KnownFree = count;
+  FreeCarried = false;
 }
 
 int32_t XIDBase::ReadWord(const StoreFile& file, int64_t offset) {
@@ -96,7 +99,14 @@ int32_t XIDBase::FreeCount() {
   const int32_t count = ReadWord(FreeIDFile, 0);
   if (count < 0) throw 3001;
   KnownFree = count;
+  FreeCarried = false;
   return count;
+}
+
+int32_t XIDBase::CountBeforeWriting() {
+  Survey();
+  if (FreeCarried) KnownFree = -1;
+  return FreeCount();
 }
 
 int32_t XIDBase::LastID() {
@@ -119,7 +129,7 @@ void XIDBase::CheckID(uint32_t id) {
 bool XIDBase::SetRecord(uint32_t id, int32_t startCluster, int32_t nameNode) {
   CheckID(id);
   if (KnownSize / kRecordSize >= id) {
-    const int32_t count = FreeCount();
+    const int32_t count = CountBeforeWriting();
     if (count > 0) SetFreeCount(count - 1);
   }
   const int32_t record[kRecordWords] = {startCluster, static_cast<int32_t>(id), nameNode, 1};
@@ -149,7 +159,7 @@ bool XIDBase::FreeID(uint32_t id) {
     return false;
   const int32_t record[kRecordWords] = {-1, static_cast<int32_t>(id), -1, 0};
   WriteWords(IDFile, (static_cast<int64_t>(id) - 1) * kRecordSize, record, kRecordWords);
-  const int32_t count = FreeCount();
+  const int32_t count = CountBeforeWriting();
   const int32_t entry = static_cast<int32_t>(id);
   WriteWords(FreeIDFile, kWordSize * (static_cast<int64_t>(count) + 1), &entry, 1);
   SetFreeCount(count + 1);

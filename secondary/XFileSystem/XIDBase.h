@@ -48,12 +48,17 @@ class XIDBase {
 
  private:
   // The table's size, last id and free count as this object last saw them
-  // and has changed them since (free count -1: unknown, read again at every
-  // look). Records are only ever added at the end and an entry's id never
-  // changes, so the last id is read again only when the size changed.
+  // and has changed them since (free count -1: unknown). Records are only
+  // ever added at the end and an entry's id never changes, so the last id is
+  // read again only when the size changed. A free count seen as 0 is taken
+  // again while the size stays (FreeCarried): ids that another process freed
+  // meanwhile only mean that no id is reused yet. Any other count is read
+  // again at every look, and so is a carried 0 before the stack is written,
+  // which must not lose what another process pushed.
   int64_t KnownSize = -1;
   int32_t KnownLast = -1;
   int32_t KnownFree = -1;
+  bool FreeCarried = false;
   bool Fresh = false;
   // Bytes of xidbata from AheadOffset, read in one go for the entries that
   // follow: a listing of the records costs one read per block of entries.
@@ -62,6 +67,7 @@ class XIDBase {
   std::vector<uint8_t> Ahead;
 
   void Survey();
+  int32_t CountBeforeWriting();
   int32_t EntryWord(int64_t offset);
   void SetFreeCount(int32_t count);
   int32_t ReadWord(const StoreFile& file, int64_t offset);

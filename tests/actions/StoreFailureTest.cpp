@@ -57,11 +57,11 @@ TEST_F(ActionsTest, RestoreWhoseSnapshotCannotBeStoredWritesNoSetting) {
   const std::string registry = Describe(RegistrySettings());
   ASSERT_EQ(RegistrySettings().NtfsDisable8dot3NameCreation, 1);
   const auto rows = HistoryRows();
-  // The freed-id stack now claims more entries than its file holds, so the
-  // store cannot give the snapshot an id; the stored events still read.
+  // The index now ends in half an entry, so the store cannot give the
+  // snapshot an id.
   {
-    std::fstream stack(HistoryHost() / "xidrbata", std::ios::in | std::ios::out | std::ios::binary);
-    stack.write("\x10\x00\x00\x00", 4);
+    std::ofstream index(HistoryHost() / "xidbata", std::ios::app | std::ios::binary);
+    index.write("\x01\x00\x00\x00\x02\x00\x00\x00", 8);
   }
 
   ClickNode(8);

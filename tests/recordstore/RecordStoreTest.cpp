@@ -395,6 +395,41 @@ TEST_F(RecordStore, RecordsAddedByAnotherStoreAreFound) {
   EXPECT_EQ(other.RecordCount(), 4);
 }
 
+// A store that last saw no freed id goes on without reading the stack until
+// it writes the stack: then what another store pushed meanwhile stays on it.
+TEST_F(RecordStore, IdsFreedByAnotherStoreStayOnTheStack) {
+  XFSWrapper mine(Store.Win(), 1, 0, 512, 0);
+  XFSWrapper other(Store.Win(), 1, 0, 512, 0);
+  for (int id = 1; id <= 3; ++id) {
+    ASSERT_EQ(mine.NewRecordID(), id);
+    mine.CreateRecord(id, 0, true);
+    mine.CloseRecord();
+  }
+  ASSERT_TRUE(other.OpenRecord(1));
+  other.DeleteRecord();
+  ASSERT_TRUE(mine.OpenRecord(2));
+  mine.DeleteRecord();
+  EXPECT_EQ(Store.File("xidrbata"), Words({2, 1, 2}));
+  EXPECT_EQ(other.NewRecordID(), 2);
+  EXPECT_EQ(mine.NewRecordID(), 2);
+}
+
+// Another process that died halfway through an index entry leaves the index
+// off its grid: the next hold fails before anything is written.
+TEST_F(RecordStore, AnIndexEndingInHalfAnEntryFailsTheNextHold) {
+  XFSWrapper store(Store.Win(), 1, 0, 512, 0);
+  store.CreateRecord(1, 0, true);
+  store.CloseRecord();
+  Store.Put("xidbata", Store.File("xidbata") + Words({-1, 2}));
+  const std::string data = Store.File("fs");
+  EXPECT_EQ(ThrownCode([&] {
+              const XFSWrapper::Hold hold(store);
+              store.CreateRecord(store.NewRecordID(), 0, true);
+            }),
+            3001);
+  EXPECT_EQ(Store.File("fs"), data);
+}
+
 // The lock file stays open between records; one removed and put back while
 // the store is mounted is the one locked from then on.
 TEST_F(RecordStore, ALockFilePutBackWhileMountedIsTheOneLocked) {
