@@ -28,8 +28,8 @@ XIDBase::XIDBase(const std::string& folder) {
       StoreWriteFailed(kWriteFailedLine);
     }
   }
-  // The offsets below are computed from these sizes and the count word.
-  if (KnownSize % kRecordSize != 0) throw 3001;
+  // The stack's offsets are computed from its count word (the table's own
+  // grid is checked by Survey).
   const int32_t count = FreeCount();
   if (kWordSize + kWordSize * static_cast<int64_t>(count) > FreeIDFile.Length()) throw 3001;
 }
