@@ -89,8 +89,12 @@ StoreFile OpenStoreFile(const std::string& folder, const char* name, bool create
   return file;
 }
 
-void RemoveStoreFile(const std::string& folder, const char* name) {
+void WriteFirstContent(StoreFile& file, const std::string& folder, const char* name, const uint8_t* bytes,
+                       size_t n, unsigned long line) {
+  if (file.Write(0, bytes, n)) return;
+  file = StoreFile();
   DeleteFileA(PathOf(folder, name).c_str());
+  StoreWriteFailed(line);
 }
 
 int32_t LoadI32(const uint8_t* bytes) {

@@ -44,9 +44,12 @@ class StoreFile {
 // is set, creates it empty. created tells which happened. The result is not
 // open when neither is possible.
 StoreFile OpenStoreFile(const std::string& folder, const char* name, bool create, bool& created);
-// Removes folder/name: a file whose first content could not be written, so
-// that the next mount creates it afresh.
-void RemoveStoreFile(const std::string& folder, const char* name);
+// Writes the first content of the store file folder/name, open as file. A
+// file that cannot take it is closed and removed, so that the next mount
+// creates it afresh instead of finding it cut short, and the failure is
+// StoreWriteFailed's at line.
+void WriteFirstContent(StoreFile& file, const std::string& folder, const char* name, const uint8_t* bytes,
+                       size_t n, unsigned long line);
 
 // Little-endian 32-bit words.
 int32_t LoadI32(const uint8_t* bytes);

@@ -69,17 +69,6 @@ bool HoldsNoCluster(const std::string& folder) {
   return !data || data.Length() == 0;
 }
 
-// Writes the first content of a store file. A file that cannot take it is
-// removed, so that the next mount creates it afresh instead of finding it
-// cut short.
-void WriteFirstContent(StoreFile& file, const std::string& folder, const char* name, const uint8_t* bytes,
-                       size_t n) {
-  if (file.Write(0, bytes, n)) return;
-  file = StoreFile();
-  RemoveStoreFile(folder, name);
-  StoreWriteFailed(kWriteFailedLine);
-}
-
 }  // namespace
 
 XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int, int clusterSize,
@@ -100,7 +89,7 @@ XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int, int 
     if (fresh) {
       StoreI32(geometry, clusterSize);
       geometry[4] = levels;
-      WriteFirstContent(geometryFile, folder, kGeometryName, geometry, kGeometrySize);
+      WriteFirstContent(geometryFile, folder, kGeometryName, geometry, kGeometrySize, kWriteFailedLine);
     } else if (geometryFile.Length() != static_cast<int64_t>(kGeometrySize) ||
                !geometryFile.Read(0, geometry, kGeometrySize)) {
       Fail(16, kDamaged, 392);
@@ -123,7 +112,7 @@ XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int, int 
     if (!stack) Fail(16, kNotMounted, 449);
     if (stack.Length() == 0) {
       uint8_t empty[kStackWord] = {};
-      WriteFirstContent(stack, folder, name.c_str(), empty, sizeof empty);
+      WriteFirstContent(stack, folder, name.c_str(), empty, sizeof empty, kWriteFailedLine);
     }
     FreeListFiles.push_back(std::move(stack));
   }

@@ -21,12 +21,8 @@ XIDBase::XIDBase(const std::string& folder) {
   if (!IDFile || !FreeIDFile) throw 3001;
   Survey();
   if (freeCreated || (FreeIDFile.Length() == 0 && KnownSize == 0)) {
-    uint8_t zero[kWordSize] = {};
-    if (!FreeIDFile.Write(0, zero, sizeof zero)) {
-      FreeIDFile = StoreFile();
-      RemoveStoreFile(folder, kFreeIDsName);
-      StoreWriteFailed(kWriteFailedLine);
-    }
+    const uint8_t zero[kWordSize] = {};
+    WriteFirstContent(FreeIDFile, folder, kFreeIDsName, zero, sizeof zero, kWriteFailedLine);
   }
   // The stack's offsets are computed from its count word (the table's own
   // grid is checked by Survey).
