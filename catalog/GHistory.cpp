@@ -28,10 +28,15 @@ void WriteWord(XFSWrapper& store, int32_t value) {
   store.WriteRecord(word, 4);
 }
 
+// The history's store in path: cache mode 1, no buffer, one size class.
+std::unique_ptr<XFSWrapper> Mount(const std::string& path, int clusterSize) {
+  return std::make_unique<XFSWrapper>(path, 1, 0, clusterSize, 0);
+}
+
 // The store in path, or null when it cannot be mounted.
 std::unique_ptr<XFSWrapper> MountedOrNull(const std::string& path, int clusterSize) {
   try {
-    return std::make_unique<XFSWrapper>(path, 1, 0, clusterSize, 0);
+    return Mount(path, clusterSize);
   } catch (...) {
     return nullptr;
   }
@@ -42,8 +47,7 @@ std::unique_ptr<XFSWrapper> MountedOrNull(const std::string& path, int clusterSi
 const char* const GHistory::DamagedRecord = "History event is damaged";
 
 GHistory::GHistory(const std::string& path, int clusterSize)
-    : Store(std::make_unique<XFSWrapper>(path, 1, 0, clusterSize, 0)), Cursor(0), Path(path),
-      ClusterSize(clusterSize) {}
+    : Store(Mount(path, clusterSize)), Cursor(0), Path(path), ClusterSize(clusterSize) {}
 
 GHistory::Listing::Listing(GHistory& history) {
   if (history.Store != nullptr) Held.emplace(*history.Store);
@@ -133,15 +137,14 @@ void GHistory::Clear() {
   Store.reset();
   bool swapped;
   try {
-    swapped = SwapInFreshStore(Path, [this](const std::string& folder) {
-      const XFSWrapper fresh(folder, 1, 0, ClusterSize, 0);
-    });
+    // Mounting the empty folder makes the fresh store's files.
+    swapped = SwapInFreshStore(Path, [this](const std::string& folder) { Mount(folder, ClusterSize); });
   } catch (...) {
     // The failure of the fresh store is the one reported; the old store
     // stays mounted when it still can be.
     Store = MountedOrNull(Path, ClusterSize);
     throw;
   }
-  Store = std::make_unique<XFSWrapper>(Path, 1, 0, ClusterSize, 0);
+  Store = Mount(Path, ClusterSize);
   if (!swapped) throw kNotCleared;
 }
