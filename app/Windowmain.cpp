@@ -63,8 +63,8 @@ constexpr int ZoltSecurityImage = 13;
 constexpr int ZoltEyeImage = 14;
 constexpr int ImageCount = 15;
 
-// The spin edits without a member of LastValidTexts remember their last
-// valid text for the life of the program.
+// The spin edits without a member of LastValidTexts keep their last valid
+// text here; each window starts them as its edits' texts.
 std::string LastValidStartMenuDelay;
 std::string LastValidSynchronizationTime;
 
