@@ -63,8 +63,8 @@ constexpr int ZoltSecurityImage = 13;
 constexpr int ZoltEyeImage = 14;
 constexpr int ImageCount = 15;
 
-// The spin edits without a member of LastValidTexts remember their last
-// valid text for the life of the program.
+// The spin edits without a member of LastValidTexts keep their last valid
+// text here; each window starts them as its edits' texts.
 std::string LastValidStartMenuDelay;
 std::string LastValidSynchronizationTime;
 
@@ -341,6 +341,7 @@ TMainWindowForm::TMainWindowForm(QWidget* owner) : QMainWindow(owner) {
   for (QScrollArea* page : {SystemSpeedScrollBox, SettingsScrollBox, SafetyScrollBox, UtilitesScrollBox, InetScrollBox,
                             NetScrollBox, HistoryScrollBox, ListHistoryScrollBox})
     page->hide();
+  RememberSpinTexts();
   ConnectHandlers();
 }
 
@@ -412,6 +413,10 @@ void TMainWindowForm::ConnectHandlers() {
   framework::OnEnter(ContigFileAllocSizeComboBox, std::bind_front(&Form::ContigFileAllocSizeComboBoxEnter, this));
   click(ContigFileAllocSizeGroupBox, &Form::ContigFileAllocSizeComboBoxEnter);
   click(ByteStaticText, &Form::ContigFileAllocSizeComboBoxEnter);
+  // The help mode gives the cluster-size group the focus; a group box that
+  // may not take it hands it on to its override box. Clicks may give it the
+  // focus, the Tab key still passes it by.
+  ContigFileAllocSizeGroupBox->setFocusPolicy(Qt::ClickFocus);
   framework::OnMouseMove(ContigFileAllocSizeGroupBox,
                          std::bind_front(&Form::ContigFileAllocSizeGroupBoxMouseMove, this));
   mouseDown(ContigFileAllocSizeCheckBox, &Form::ContigFileAllocSizeCheckBoxMouseDown);
@@ -670,12 +675,25 @@ void TMainWindowForm::ShowCurrentSettings() {
   TextHiGroupEdit->setEnabled(data.LegalNotice == 1);
 
   FillHistoryList();
+  RememberLastValidTexts();
+}
+
+void TMainWindowForm::RememberLastValidTexts() {
   LastValidTexts.ApplicationTimeOut = ApplicationTimeOutValue_TIMEOUTCSpinEdit->Text();
   LastValidTexts.ServiceTimeOut = ServiceTimeOutValue_TIMEOUTCSpinEdit->Text();
   LastValidTexts.HungApplicationTimeOut = HungApplicationTimeOutValue_TIMEOUTCSpinEdit->Text();
   LastValidTexts.VUnitSize = VUnitSizeCSpinEdit->Text();
   LastValidTexts.VDefaultTimetoLiveSetting = VDefaultTimetoLiveSettingCSpinEdit->Text();
   LastValidTexts.VTCPIPWindowSize = VTCPIPWindowSizeCSpinEdit->Text();
+}
+
+// A setting shown with the text its edit already has raises no change event,
+// so every edit remembers the text it shows from the start: help on an edit
+// sets it back to that text, never to an empty or an earlier window's one.
+void TMainWindowForm::RememberSpinTexts() {
+  LastValidStartMenuDelay = StartMenuDelay_DELAYCSpinEdit->Text();
+  LastValidSynchronizationTime = SynchronizationTimeCSpinEdit->Text();
+  RememberLastValidTexts();
 }
 
 OPTIMIZATION_DATA TMainWindowForm::SettingsFromControls() {
@@ -1254,6 +1272,8 @@ void TMainWindowForm::ShowTexts() {
   }
   for (size_t row = FirstNodeText; row < FirstMenuText; ++row)
     NodeAt(MuneTreeView, static_cast<int>(row - FirstNodeText))->setText(0, ToQt(UiTexts[row - 1].Text));
+  // The top bar's title is the text of the node whose page is shown.
+  if (const QTreeWidgetItem* node = MuneTreeView->currentItem()) InfoStaticText->setText(node->text(0));
   for (size_t row = FirstMenuText; row <= UiTexts.size(); ++row) {
     const std::u16string_view key = UiTexts[row - 1].Key;
     SetCaption(this, QString::fromUtf16(key.data(), static_cast<qsizetype>(key.size() - 3)),

@@ -202,6 +202,10 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   // A mouse-down in the help mode: ends the mode and shows the topic.
   void HelpTopicMouseDown(int topic);
   void CheckSpinEdit(TCSpinEdit* edit, std::string& remembered, int topic);
+  // The spin edits' texts as their remembered texts: the six of
+  // LastValidTexts, or all eight.
+  void RememberLastValidTexts();
+  void RememberSpinTexts();
   // A tool button's click: in the help mode the topic, else the tool.
   void RunTool(bool (*launcher)(), int topic);
   void ReportToolStart(bool started);

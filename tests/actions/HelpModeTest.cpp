@@ -6,6 +6,7 @@
 #include "Bighelp.h"
 #include "History.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -194,12 +195,9 @@ TEST_P(TopicTable, ShowsTheControlsTopicAndActsNoFurther) {
     case Event::Enter: {
       control->setFocus(Qt::TabFocusReason);
       ExpectTopicShown(c.Topic);
-      // The focus goes to the group, so the list is not left open for
-      // choosing (a Qt group box hands its focus on to its first control).
-      QWidget* focus = Window->focusWidget();
-      EXPECT_TRUE(focus == Window->ContigFileAllocSizeGroupBox ||
-                  Window->ContigFileAllocSizeGroupBox->isAncestorOf(focus));
-      EXPECT_NE(focus, Window->ContigFileAllocSizeComboBox);
+      // The focus goes to the group itself, so the list is not left open
+      // for choosing.
+      EXPECT_EQ(QApplication::focusWidget(), Window->ContigFileAllocSizeGroupBox);
       break;
     }
     case Event::Node: {
@@ -408,6 +406,98 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"HungApplicationTimeOutValue_TIMEOUTCSpinEdit"}},
                       OverrideCase{"HiGroupCheckBox", {"HiGroupEdit", "TextHiGroupEdit"}}),
     [](const ::testing::TestParamInfo<OverrideCase>& info) { return std::string(info.param.Box); });
+
+// While the mode is on, the pointer over the cluster-size group gives the
+// group itself the focus, so that a key then pressed reaches no control of
+// it; the Tab key still passes the group by.
+TEST_F(HelpModeTest, HoveringTheClusterGroupFocusesTheGroupItself) {
+  QGroupBox* group = Window->ContigFileAllocSizeGroupBox;
+  QCheckBox* box = Window->ContigFileAllocSizeCheckBox;
+  ShowPageOf(group);
+  ASSERT_TRUE(box->isChecked());
+  SwitchHelpMode();
+  ForgetTopicPage();
+  QTest::mouseMove(group, AimAt(group));
+  EXPECT_TRUE(QTest::qWaitFor([group] { return QApplication::focusWidget() == group; }))
+      << QApplication::focusWidget()->objectName().toStdString();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(Window->ContigFileAllocSizeComboBox->isEnabled());
+  ExpectModeOn();
+  EXPECT_EQ(ShownTopic(), std::nullopt);
+
+  SwitchHelpMode();
+  Window->NonCashCheckBox->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 40; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), group) << "after " << i + 1 << " tabs";
+  }
+}
+
+// The menu delay and the synchronisation interval show 1, their edits'
+// design text, so showing them raised no change event. Help on them, read in
+// the first window of the program or after an earlier one had shown other
+// values, leaves the shown values for Apply.
+class ReadingHelp : public HelpModeTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void PrepareProgram() override {
+    HelpModeTest::PrepareProgram();
+    std::vector<HISTORY_EVENT> events;
+    if (GetParam()) {
+      Application->CreateForm(MainWindowForm);
+      delete MainWindowForm;
+      MainWindowForm = nullptr;
+      Application->MainForm = nullptr;
+      DropOptimizations();
+    }
+    OPTIMIZATION_DATA data = EverySettingOn();
+    data.MenuShowDelay = 1;
+    data.SpecialPollInterval = 3600;
+    InitHistory(&events);
+    ApplySettings(data, HISTORY_KIND_OPTIMIZATION);
+    DropOptimizations();
+  }
+};
+
+TEST_P(ReadingHelp, ChangesNoSetting) {
+  TCSpinEdit* delay = Window->StartMenuDelay_DELAYCSpinEdit;
+  ShowPageOf(delay);
+  ASSERT_EQ(delay->Text(), "1");
+  for (const char* name :
+       {"StartMenuDelay_DELAYGroupBox", "StartMenuDelay_DELAYStaticText", "StartMenuDelay_DELAYMSStaticText"}) {
+    SCOPED_TRACE(name);
+    QWidget* control = Find(name);
+    ASSERT_NE(control, nullptr);
+    SwitchHelpMode();
+    ForgetTopicPage();
+    const auto [target, at] = Hit(control, AimAt(control));
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    ExpectTopicShown(22);
+    ExpectModeOff();
+    EXPECT_EQ(delay->Text(), "1");
+  }
+  TCSpinEdit* hours = Window->SynchronizationTimeCSpinEdit;
+  ShowPageOf(hours);
+  ASSERT_EQ(hours->Text(), "1");
+  SwitchHelpMode();
+  ForgetTopicPage();
+  hours->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(hours->findChild<QLineEdit*>(), Qt::Key_7);
+  ExpectTopicShown(26);
+  EXPECT_EQ(hours->Text(), "1");
+  EXPECT_EQ(Beeps, 0);
+
+  ApplyThroughWindow();
+  OPTIMIZATION_DATA stored;
+  ReadCurrentSettings(&stored);
+  EXPECT_EQ(stored.MenuShowDelay, 1u);
+  EXPECT_EQ(stored.SpecialPollInterval, 3600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ReadingHelp, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AfterAnEarlierWindow" : "InTheFirstWindow";
+                         });
 
 TEST_F(HelpModeTest, MenusWorkInTheMode) {
   SwitchHelpMode();

@@ -3,6 +3,7 @@
 // answered, and writes nothing it should not.
 #include "Catalog.h"
 #include "History.h"
+#include "OFileSystem/OFileSystem.h"
 #include "ProgramRun.h"
 #include "SettingsFile.h"
 #include "support/HistoryTesting.h"
@@ -49,6 +50,16 @@ void RemovePair(const fs::path& file, const std::u16string& key) {
   ASSERT_TRUE(at == 0 || units[at - 1] == u'\n');
   const size_t textEnd = units.find(u'\n', at + key.size() + 2);
   units.erase(at, textEnd == std::u16string::npos ? std::u16string::npos : textEnd + 1 - at);
+  WriteHostFile(file, Bytes(units));
+}
+
+// The language file with another text for this key.
+void SetPair(const fs::path& file, const std::u16string& key, const std::u16string& text) {
+  std::u16string units = Units(ReadHostFile(file));
+  const size_t at = units.find(key + u"\r\n");
+  ASSERT_NE(at, std::u16string::npos);
+  const size_t textAt = at + key.size() + 2;
+  units.replace(textAt, units.find(u"\r\n", textAt) - textAt, text);
   WriteHostFile(file, Bytes(units));
 }
 
@@ -176,6 +187,47 @@ TEST_P(FailedStartTest, ShowsItsBoxAndEndsWithZero) {
 
 INSTANTIATE_TEST_SUITE_P(Program, FailedStartTest, ::testing::ValuesIn(FailedStarts()),
                          [](const ::testing::TestParamInfo<FailedStart>& info) { return info.param.Name; });
+
+// A switch to a language whose file lacks a key ends the program with the
+// load failure, after the name was stored; so the next start ends the same
+// way. The menu is reached from the keyboard: the starting language gives
+// the View menu a mnemonic.
+TEST(FailedSwitchTest, EndsTheProgramAndTheNextStart) {
+  TestMachine machine;
+  InstallProgramFiles(machine);
+  const fs::path folder = machine.Program / "localization";
+  const fs::path help = machine.Program / "help";
+  fs::rename(folder / "English.loc", folder / "Start.loc");
+  fs::remove(folder / "Russian.loc");
+  SetPair(folder / "Start.loc", u"MViewStr", u"&View");
+  fs::copy_file(folder / "Start.loc", folder / "Broken.loc");
+  RemovePair(folder / "Broken.loc", u"MAboutStr");
+  for (const char* language : {"Start", "Broken"})
+    fs::copy_file(help / "Help_English.htm", help / ("Help_" + std::string(language) + ".htm"));
+  SetIni(machine, "CURRENT LOCALIZATION", "Start");
+  // The menu offers the languages in the order of the folder's listing.
+  std::vector<OFileSystem::ifile> files;
+  OFileSystem().List(machine.ProgramWinPath() + "localization\\", files, true, 1, "loc");
+  ASSERT_EQ(files.size(), 2u);
+  const bool brokenFirst = files[0].Name == "Broken.loc";
+
+  XServer server;
+  ASSERT_FALSE(server.Display.empty()) << "no X server";
+  const ExpectedBox box{"Velmora Error", kLoadFailure, MB_OK | MB_ICONERROR};
+  const ProgramRun switched = RunProgram(machine, &server, &box, {}, 30, [&](const std::string& window) {
+    server.Keys(window, brokenFirst ? "alt+v Right Return" : "alt+v Right Down Return");
+  });
+  EXPECT_TRUE(switched.BoxSeen) << "windows left: " << ::testing::PrintToString(switched.WindowsLeft);
+  EXPECT_EQ(switched.BoxCompared, "same");
+  EXPECT_EQ(switched.ExitCode, 0);
+  EXPECT_EQ(IniValue(machine, "CURRENT LOCALIZATION"), "Broken");
+
+  const ProgramRun next = RunProgram(machine, &server, &box);
+  EXPECT_TRUE(next.BoxSeen) << "windows left: " << ::testing::PrintToString(next.WindowsLeft);
+  EXPECT_EQ(next.BoxCompared, "same");
+  EXPECT_EQ(next.ExitCode, 0);
+  EXPECT_EQ(IniValue(machine, "CURRENT LOCALIZATION"), "Broken");
+}
 
 // With a main window of this session open, a second copy ends at once.
 using SecondCopyTest = MainWindowTest;

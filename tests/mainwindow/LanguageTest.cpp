@@ -171,6 +171,53 @@ TEST_F(LanguageSwitchTest, TheHistoryListIsRefilledInTheNewLanguage) {
             framework::ToQt(Translated("Russian", u"TypeAction1Str")));
 }
 
+// The top bar's title is the text of the node whose page is shown, in the
+// language just loaded; with no node chosen yet it stays as it was.
+TEST_F(LanguageSwitchTest, TheTitleOfTheShownPageFollowsTheLanguage) {
+  const QString untitled = Window->InfoStaticText->text();
+  Item(Window, "Russian")->trigger();
+  EXPECT_EQ(Window->InfoStaticText->text(), untitled);
+  const std::pair<int, const char16_t*> pages[] = {{1, u"SysSpeedMuneTreeViewStr"}, {2, u"SysTuningMuneTreeViewStr"}};
+  for (const auto& [node, key] : pages) {
+    SCOPED_TRACE(node);
+    ClickNode(Window, node);
+    for (const char* language : {"English", "Russian"}) {
+      Item(Window, language)->trigger();
+      EXPECT_EQ(Window->InfoStaticText->text(), framework::ToQt(Translated(language, key))) << language;
+    }
+  }
+}
+
+// A switch that cannot store its choice leaves the window as it was: the
+// check marks, the texts and the help windows; the failure is shown.
+class UnstorableSwitchTest : public LanguageSwitchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnstorableSwitchTest, LeavesTheWindowAsItWas) {
+  if (GetParam())
+    fs::remove(Machine.Program / "Velmora.ini");
+  else
+    WriteHostFile(Machine.Program / "Velmora.ini", "; settings\r\nWidth\r\n741\r\nContigFileAllocSize\r\n512 1024 4096\r\n");
+  const QPointer<QWidget> oldHelp = FormHelp;
+  const QPointer<QWidget> oldBig = FormHelpBig;
+  Item(Window, "Russian")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(CheckedNames(Window), std::vector<std::string>{"English"});
+  ExpectLanguage("English");
+  EXPECT_FALSE(oldHelp.isNull());
+  EXPECT_FALSE(oldBig.isNull());
+  EXPECT_EQ(CurrentLanguage, "Russian");
+  EXPECT_EQ(Boxes.size(), 1u);
+  const std::vector<std::string> log = Machine.ErrorLogEntries();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find(GetParam() ? "Velmora.ini" : "CURRENT LOCALIZATION"), std::string::npos) << log[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsFile, UnstorableSwitchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Missing" : "WithoutTheLanguageKey";
+                         });
+
 TEST_F(LanguageSwitchTest, F1OpensTheHelpViewer) {
   Window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Window));

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QStyleOptionViewItem>
 
 #include <ctime>
@@ -80,6 +81,43 @@ TEST_F(PagesTest, OverviewNodesAreBold) {
     option.font = Window->MuneTreeView->font();
     Window->MuneTreeViewAdvancedCustomDrawItem(Window->MuneTreeView, node, option);
     EXPECT_EQ(option.font.bold(), i == 0 || i == 5 || i == 7) << i;
+  }
+}
+
+// Records the place and font of every item that a view draws.
+class DrawnItems : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (element == CE_ItemViewItem)
+      if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option))
+        Drawn.emplace_back(item->rect, item->font);
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+
+  mutable std::vector<std::pair<QRect, QFont>> Drawn;
+};
+
+// What the tree paints: the overview nodes in a bold font, the others in the
+// tree's own.
+TEST_F(PagesTest, OverviewNodesAreDrawnBold) {
+  QTreeWidget* tree = Window->MuneTreeView;
+  DrawnItems drawn;
+  tree->setStyle(&drawn);
+  const struct Restore {
+    QWidget* View;
+    ~Restore() { View->setStyle(nullptr); }
+  } restore{tree};
+  tree->grab();
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    const QRect row = tree->visualItemRect(Node(tree, i));
+    std::vector<QFont> fonts;
+    for (const auto& [rect, font] : drawn.Drawn)
+      if (rect.intersects(row)) fonts.push_back(font);
+    ASSERT_FALSE(fonts.empty());
+    for (const QFont& font : fonts) EXPECT_EQ(font.bold(), i == 0 || i == 5 || i == 7);
+    EXPECT_EQ(fonts.front().family(), tree->font().family());
   }
 }
 

@@ -12,7 +12,8 @@ using namespace std::chrono_literals;
 namespace velmora::test {
 
 ProgramRun RunProgram(const TestMachine& machine, const XServer* server, const ExpectedBox* box,
-                      const fs::path& folder, int limitSeconds) {
+                      const fs::path& folder, int limitSeconds,
+                      const std::function<void(const std::string& mainWindow)>& drive) {
   const fs::path program = (folder.empty() ? machine.Program : folder) / "Velmora";
   fs::copy_file(VELMORA_EXE, program, fs::copy_options::overwrite_existing);
   const fs::path runtime = machine.Root / "runtime";
@@ -28,13 +29,21 @@ ProgramRun RunProgram(const TestMachine& machine, const XServer* server, const E
   ProgramRun run;
   ChildProcess child({program.string()}, variables);
   bool answered = false;
+  bool driven = !drive;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
   while (std::chrono::steady_clock::now() < deadline) {
     if (const std::optional<int> code = child.WaitForExit(0ms)) {
       run.ExitCode = *code;
       return run;
     }
-    if (onX && box != nullptr && !answered) {
+    if (onX && !driven) {
+      const std::vector<std::string> main = server->WindowsNamed(WholeName("Velmora"), child.Pid);
+      if (!main.empty()) {
+        drive(main.front());
+        driven = true;
+      }
+    }
+    if (onX && box != nullptr && !answered && driven) {
       const std::vector<std::string> found = server->WindowsNamed(WholeName(box->Caption), child.Pid);
       if (!found.empty()) {
         run.BoxSeen = true;
