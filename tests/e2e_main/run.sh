@@ -26,13 +26,12 @@ fail() {
 
 start_x_server || fail "no X server could be started"
 
-mkdir -p "$root/program" "$root/machine" "$root/session" "$root/runtime"
-chmod 700 "$root/runtime"
+mkdir -p "$root/program" "$root/machine" "$root/session"
 cp "$program" "$root/program/Velmora"
 cp "$layout/Velmora.ini" "$root/program/"
 cp -r "$layout/localization" "$layout/help" "$root/program/"
 mkdir -p "$root/program/history"
-export VELMORA_MACHINE="$root/machine" VELMORA_SESSION="$root/session" XDG_RUNTIME_DIR="$root/runtime"
+export VELMORA_MACHINE="$root/machine" VELMORA_SESSION="$root/session"
 export QT_QPA_PLATFORM=xcb
 
 "$root/program/Velmora" &

@@ -16,9 +16,10 @@ namespace velmora::test {
 
 namespace {
 
-// Starts the program with its standard output on outputFd and its standard
-// error on errorFd.
-pid_t Spawn(const std::vector<std::string>& arguments, const Variables& variables, int outputFd, int errorFd) {
+// Starts the program with its standard output on outputFd, its standard
+// error on errorFd and passedFd, unless it is -1, as descriptor 3.
+pid_t Spawn(const std::vector<std::string>& arguments, const Variables& variables, int outputFd, int errorFd,
+            int passedFd = -1) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string variable = *entry;
@@ -38,6 +39,7 @@ pid_t Spawn(const std::vector<std::string>& arguments, const Variables& variable
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, outputFd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+  if (passedFd != -1) posix_spawn_file_actions_adddup2(&actions, passedFd, 3);
   pid_t pid = -1;
   const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -59,11 +61,11 @@ struct Descriptor {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Variables& variables,
-                           const std::string& outputFile) {
+                           const std::string& outputFile, int passedFd) {
   // Close-on-exec, so that no later child keeps the file open.
   const Descriptor output(::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   if (output.Fd == -1) throw std::runtime_error("cannot open " + outputFile);
-  Pid = Spawn(arguments, variables, output.Fd, output.Fd);
+  Pid = Spawn(arguments, variables, output.Fd, output.Fd, passedFd);
 }
 
 ChildProcess::~ChildProcess() {

@@ -18,11 +18,12 @@ using Variables = std::map<std::string, std::string>;
 
 // A process started by the test, the program found on the PATH when its name
 // has no slash; standard input from /dev/null, standard output and error
-// appended to outputFile. Throws std::runtime_error when it cannot start.
+// appended to outputFile, and passedFd, unless it is -1, as descriptor 3.
+// Throws std::runtime_error when it cannot start.
 class ChildProcess {
  public:
   explicit ChildProcess(const std::vector<std::string>& arguments, const Variables& variables = {},
-                        const std::string& outputFile = "/dev/null");
+                        const std::string& outputFile = "/dev/null", int passedFd = -1);
   // A child still running is asked to end first, so that an X server removes
   // its lock and socket, and killed when it does not within 10 seconds.
   ~ChildProcess();

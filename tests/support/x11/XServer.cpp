@@ -1,11 +1,14 @@
 #include "XServer.h"
 
-#include <signal.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace velmora::test {
@@ -25,28 +28,57 @@ bool Poll(const std::function<bool()>& condition, std::chrono::milliseconds limi
 }  // namespace
 
 XServer::XServer() {
-  // Displays from 100 on are left to tests. A display is taken while the
-  // process in its lock file lives, starting, serving or ending; Xvfb itself
-  // takes over a lock that a dead server left. Of servers started at once on
-  // one display, the one whose process id is in the lock file has it.
-  for (int number = 100; number < 200 && Display.empty(); ++number) {
-    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-    if (pid_t owner = 0; (std::ifstream(lock) >> owner) && ::kill(owner, 0) == 0) continue;
-    Server.emplace(std::vector<std::string>{"Xvfb", ":" + std::to_string(number), "-screen", "0", "1280x1024x24",
-                                            "-dpi", "96", "-nolisten", "tcp"});
-    Display = ":" + std::to_string(number);
-    const bool up = Poll(
-        [&] {
-          pid_t owner = 0;
-          return !Server->Running() || ((std::ifstream(lock) >> owner) && owner == Server->Pid &&
-                                        Run({"xwininfo", "-root"}).find("Window id") != std::string::npos);
-        },
-        std::chrono::seconds(10));
-    if (!up || !Server->Running()) {
-      Server.reset();
-      Display.clear();
-    }
+  for (int attempt = 0; attempt < 3 && Display.empty(); ++attempt) {
+    Start();
+    if (!Display.empty() && Answers()) break;
+    Server.reset();
+    Display.clear();
   }
+}
+
+void XServer::Start() {
+  // Xvfb chooses a display on which it can listen on every socket, the
+  // abstract one that every process of the machine shares too, and writes
+  // its number once it accepts clients. -noreset: the short-lived clients
+  // that look at the screen would otherwise reset it as each one leaves.
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
+  try {
+    Server.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1280x1024x24",
+                                            "-dpi", "96", "-nolisten", "tcp"},
+                   Variables{}, "/dev/null", fds[1]);
+  } catch (const std::runtime_error&) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return;
+  }
+  ::close(fds[1]);
+  // The number ends with a newline; an end of the pipe without one is the
+  // server's end.
+  std::string written;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (written.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready = {fds[0], POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[32];
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    written.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  if (const size_t end = written.find('\n'); end != std::string::npos && end > 0 &&
+                                             written.find_first_not_of("0123456789") == end)
+    Display = ":" + written.substr(0, end);
+}
+
+bool XServer::Answers() const {
+  // A token of this object's alone, put on the root window and read back:
+  // a display that some other server answers on does not hold it.
+  std::random_device device;
+  const std::string token = std::to_string(::getpid()) + "-" + std::to_string(device()) + std::to_string(device());
+  Run({"xprop", "-root", "-f", "VELMORA_TEST_SERVER", "8s", "-set", "VELMORA_TEST_SERVER", token});
+  return Run({"xprop", "-root", "VELMORA_TEST_SERVER"}) == "VELMORA_TEST_SERVER(STRING) = \"" + token + "\"\n";
 }
 
 Variables XServer::Environment() const { return {{"DISPLAY", Display}, {"QT_QPA_PLATFORM", "xcb"}}; }

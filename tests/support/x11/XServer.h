@@ -14,9 +14,11 @@
 
 namespace velmora::test {
 
-// Xvfb on a free display from 100 on, for as long as the object lives. Its
-// screen is 1280 x 1024 at 96 dpi, the dpi of the offscreen platform, so that
-// a window lays itself out there as in the offscreen tests.
+// Xvfb on a display that no other program answers on, for as long as the
+// object lives; started with -noreset, so that it keeps its state when its
+// last client leaves. Its screen is 1280 x 1024 at 96 dpi, the dpi of the
+// offscreen platform, so that a window lays itself out there as in the
+// offscreen tests.
 class XServer {
  public:
   XServer();
@@ -48,6 +50,11 @@ class XServer {
   void Keys(const std::string& window, const std::string& keys) const;
 
  private:
+  // Starts Xvfb and sets Display once it accepts clients.
+  void Start();
+  // Whether the display is this server's.
+  bool Answers() const;
+
   std::optional<ChildProcess> Server;
 };
 
