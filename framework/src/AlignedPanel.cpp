@@ -13,8 +13,8 @@
 namespace {
 
 bool IsEditor(const QWidget* widget) {
-  return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr || qobject_cast<const QComboBox*>(widget) != nullptr ||
-         qobject_cast<const QLineEdit*>(widget) != nullptr;
+  return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+         qobject_cast<const QComboBox*>(widget) != nullptr || qobject_cast<const QLineEdit*>(widget) != nullptr;
 }
 
 QWidget* WidgetAt(const QLayoutItem* item) { return item != nullptr ? item->widget() : nullptr; }

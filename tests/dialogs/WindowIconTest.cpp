@@ -61,8 +61,10 @@ int Difference(const QImage& a, const QImage& b) {
     for (int x = 0; x < a.width(); ++x) {
       const QRgb p = qPremultiply(a.pixel(x, y));
       const QRgb q = qPremultiply(b.pixel(x, y));
-      for (const int shift : {0, 8, 16, 24})
-        largest = std::max(largest, std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(q >> shift & 0xFF)));
+      for (const int shift : {0, 8, 16, 24}) {
+        const int channel = static_cast<int>(p >> shift & 0xFF) - static_cast<int>(q >> shift & 0xFF);
+        largest = std::max(largest, std::abs(channel));
+      }
     }
   return largest;
 }
