@@ -6,7 +6,11 @@
 #include <framework/Events.h>
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextDocument>
+
+#include <algorithm>
 
 TFormHelp* FormHelp = nullptr;
 
@@ -27,13 +31,19 @@ TFormHelp::~TFormHelp() { delete HelpBook; }
 void TFormHelp::ShowTopic(unsigned topic, int height, int width) {
   const BaseHtmlHelp::IndexHelp* entry = HelpBook->MakeTopicPage(topic, 0, PageColour.c_str());
   if (entry == nullptr) return;
-  if (height != 0 || width != 0)
-    resize(width, height);
-  else
-    resize(entry->Width, entry->Height);
+  QSize size = height != 0 || width != 0 ? QSize(width, height) : QSize(entry->Width, entry->Height);
   POINT pointer;
   GetCursorPos(&pointer);
-  move(pointer.x, pointer.y);
+  // The popup stays whole on the screen under the pointer: at most the size
+  // of its free area, and moved left and up where it would cross its edge.
+  const QPoint place(pointer.x, pointer.y);
+  const QScreen* screen = QGuiApplication::screenAt(place);
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  const QRect area = screen->availableGeometry();
+  size = size.expandedTo(QSize(1, 1)).boundedTo(area.size());
+  resize(size);
+  move(std::clamp(place.x(), area.left(), area.right() + 1 - size.width()),
+       std::clamp(place.y(), area.top(), area.bottom() + 1 - size.height()));
   const StringXP<char> page = HelpBook->GetPagePath();
   WebBrowser1->Navigate(std::string(page.Buffer, page.Length));
   // Placed at -4, -14 and this much larger, the browser's border lies outside

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <QIcon>
+
 namespace {
 
 // The framework's application object wants a command line; the program
@@ -28,6 +30,11 @@ int WinMain() {
   try {
     Application->Initialize();
     Application->SetTitle("Velmora");
+    // Every window of the program, its boxes too, shows the program's icon
+    // in its title bar.
+    QIcon icon;
+    for (const int size : {16, 32, 48}) icon.addFile(QString::asprintf(":/program/%d.png", size));
+    Application->setWindowIcon(icon);
     Application->CreateForm(MainWindowForm);
     Application->Run();
   } catch (const Exception& failure) {

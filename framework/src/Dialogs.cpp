@@ -54,11 +54,21 @@ QMessageBox::Icon IconOf(UINT type) {
 
 // A box breaks its lines at a carriage return too, as Windows draws them; a
 // language file's text can hold no line feed, only a carriage return.
+// Windows wraps a box's text at blanks only, so a hyphen or a slash inside a
+// word, as in "programs->Add/Remove", is joined to what follows it; the
+// joiner shows nothing.
 QString BoxText(const std::string& text) {
   QString lines = framework::ToQt(text);
   lines.replace(QString::fromUtf16(u"\r\n"), QString(QChar(u'\n')));
   lines.replace(u'\r', u'\n');
-  return lines;
+  QString joined;
+  joined.reserve(lines.size());
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    joined += lines[i];
+    const bool inWord = i + 1 < lines.size() && !lines[i + 1].isSpace();
+    if ((lines[i] == u'-' || lines[i] == u'/') && inWord) joined += QChar(0x2060);
+  }
+  return joined;
 }
 
 int ShowBox(const framework::MessageBoxCall& call) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the small PNG pictures of Velmora (page icons, help tool bar, tray icon).
+"""Draws the small PNG pictures of Velmora (page icons, help tool bar, program and tray icons).
 
 Every picture is described as filled shapes on a canvas sampled 8 x 8 times per
 pixel; the samples are averaged into RGBA pixels, so edges are smooth while
@@ -136,14 +136,19 @@ def mirrored(shape, size):
 # ---- canvas ----
 
 class Canvas:
-    def __init__(self, size):
+    """A square of `size` pixels on which shapes are given in units of a
+    `units`-pixel square (the size itself unless the picture is drawn at
+    several sizes)."""
+
+    def __init__(self, size, units=None):
         self.size = size
+        self.scale = (units or size) / size
         self.n = size * S
         self.samples = [None] * (self.n * self.n)
 
     def mask(self, shape):
-        n = self.n
-        return bytearray(1 if shape((i % n + 0.5) / S, (i // n + 0.5) / S) else 0
+        n, k = self.n, self.scale
+        return bytearray(1 if shape((i % n + 0.5) / S * k, (i // n + 0.5) / S * k) else 0
                          for i in range(n * n))
 
     def fill(self, shape, colour):
@@ -385,6 +390,23 @@ def content(c):
                    BLUE_L if i == 0 else GREY)
 
 
+# ---- the program's window icon, drawn on a 16-unit grid at each size ----
+
+def program(c):
+    pixel = c.scale  # one pixel in units
+    face = rect(0.5, 0.5, 15.5, 15.5, 3.2)
+    c.shape(face, GREEN, GREEN_D, 1.0)
+    c.fill(both(face, polygon([(0.5 + pixel, 0.5 + pixel), (15.5 - pixel, 0.5 + pixel),
+                               (0.5 + pixel, 9)])), GREEN_L)
+    c.fill(polyline([(3.2, 3.6), (7, 11.6), (10.8, 3.6)], 2.5), WHITE)
+    # At 16 pixels a full-pixel rim would swallow the gear's small teeth.
+    c.shape(minus(gear(11.8, 11.8, 2.6, 3.9, 7, 0.8), circle(11.8, 11.8, 1.1)), GOLD, GOLD_D,
+            0.8 if c.size > 16 else 0.45)
+
+
+PROGRAM_ICON_SIZES = (16, 32, 48)
+
+
 # ---- the launcher's notification icon ----
 
 def tray(c):
@@ -405,11 +427,12 @@ def main():
              (root / "app/pictures/help/next.png", 24, next_),
              (root / "app/pictures/help/content.png", 24, content),
              (root / "tray/pictures/tray.png", 16, tray)]
+    jobs += [(root / f"app/pictures/program/{size}.png", size, program) for size in PROGRAM_ICON_SIZES]
     only = set(sys.argv[2:])
     for path, size, draw in jobs:
         if only and path.stem not in only:
             continue
-        canvas = Canvas(size)
+        canvas = Canvas(size, 16 if draw is program else None)
         draw(canvas)
         canvas.save(path)
 

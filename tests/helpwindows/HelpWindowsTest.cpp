@@ -10,7 +10,9 @@
 #include <framework/Text.h>
 
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -50,16 +53,16 @@ std::string TopicText(unsigned n) { return "This is topic " + std::to_string(n) 
 
 // Topics 0 to 13, each saying which it is. The contents (0) link to 12, 7, 5,
 // a topic the book lacks and a web page; 12 links to 7. Topic 3 is sized
-// 300 x 120 for the popup.
+// 300 x 120 for the popup, topic 14 far larger than any screen.
 std::string Book() {
   std::string topics;
-  for (unsigned n = 0; n <= 13; ++n) {
+  for (unsigned n = 0; n <= 14; ++n) {
     std::string body = "<p>" + TopicText(n) + "</p>";
     if (n == 0)
       body += Link("topic0012", "Twelve") + Link("topic0007", "Seven") + Link("topic0005", "Five") +
               Link("topic0099", "Missing") + Link(kWebLink, "Web page");
     if (n == 12) body += Link("topic0007", "Seven");
-    topics += Topic(n, n == 3 ? "300,120" : "250,90", body);
+    topics += Topic(n, n == 3 ? "300,120" : n == 14 ? "1000000000,2147483647" : "250,90", body);
   }
   return "<html><head><title>Test help</title></head>\n<body bgcolor=\"#FFFFFF\">\n" + topics + "</body>\n</html>\n";
 }
@@ -369,6 +372,39 @@ TEST_F(Popup, OpensAtTheMousePointerInTheTopicsSizeOrTheSizeGiven) {
   EXPECT_FALSE(Window->WebBrowser1->focusPolicy() & Qt::TabFocus);
   const std::string page = ReadHostFile(Machine.Program / "help" / "zolttemphelp.htm");
   EXPECT_NE(page.find("bgcolor=\"#FEF2A0\""), std::string::npos);
+}
+
+TEST_F(Popup, StaysInsideTheScreenNearItsEdges) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const int right = area.right() + 1;
+  const int bottom = area.bottom() + 1;
+  struct Case {
+    const char* Name;
+    QPoint Pointer;
+    unsigned Topic;
+    int Height, Width;
+    QRect Expected;
+  };
+  const Case cases[] = {
+      {"room enough", QPoint(right - 300, bottom - 120), 3, 0, 0, QRect(right - 300, bottom - 120, 300, 120)},
+      {"near the right edge", QPoint(right - 50, 150), 3, 0, 0, QRect(right - 300, 150, 300, 120)},
+      {"near the bottom edge", QPoint(200, bottom - 10), 3, 0, 0, QRect(200, bottom - 120, 300, 120)},
+      {"in the bottom right corner", QPoint(right - 1, bottom - 1), 3, 0, 0,
+       QRect(right - 300, bottom - 120, 300, 120)},
+      {"size given near the edge", QPoint(right - 20, 40), 3, 50, 80, QRect(right - 80, 40, 80, 50)},
+      {"topic larger than the screen", QPoint(right - 50, bottom - 50), 14, 0, 0, area},
+      {"size given larger than the screen", QPoint(200, 150), 3, INT_MAX, INT_MAX, area},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ShowAt(c.Pointer, c.Topic, c.Height, c.Width);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    EXPECT_EQ(Window->geometry(), c.Expected);
+    EXPECT_EQ(Window->WebBrowser1->geometry(),
+              QRect(-4, -14, c.Expected.width() + 12, c.Expected.height() + 28));
+    EXPECT_NE(Shown().find(TopicText(c.Topic)), std::string::npos);
+    Window->hide();
+  }
 }
 
 TEST_F(Popup, AClickIntoItHidesIt) {
