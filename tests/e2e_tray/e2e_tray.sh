@@ -36,9 +36,10 @@ fail() {
 
 start_x_server || fail "no X server could be started"
 
-# xev notes the screen's windows coming and going; it listens once it has
-# noted a change of the root window's name.
-xev -root -event substructure -event property >"$work/events" 2>&1 &
+# xev notes the screen's windows coming and going, a line at a time (into a
+# file it would write in blocks); it listens once it has noted a change of
+# the root window's name.
+stdbuf -oL xev -root -event substructure -event property >"$work/events" 2>&1 &
 pids+=("$!")
 root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 xev_listens() {

@@ -30,7 +30,9 @@ std::string Decimal(const std::string& hex) { return std::to_string(std::stoul(h
 
 XDisplay::XDisplay(const fs::path& folder) : WindowEvents(folder / "window-events.txt") {
   if (Display.empty()) throw std::runtime_error("no X server could be started");
-  Watcher.emplace(std::vector<std::string>{"xev", "-root", "-event", "substructure", "-event", "property"},
+  // xev writes to a file in blocks unless told to write each line at once.
+  Watcher.emplace(std::vector<std::string>{"stdbuf", "-oL", "xev", "-root", "-event", "substructure", "-event",
+                                           "property"},
                   Variables{{"DISPLAY", Display}}, WindowEvents.string());
   // xev listens once it notes a change of the root window's name.
   std::smatch root;
@@ -126,10 +128,22 @@ int Notifications(const fs::path& events, const std::string& kind, const std::st
 
 int XDisplay::Maps(const std::string& window) const { return Notifications(WindowEvents, "MapNotify", window); }
 
+int XDisplay::PopupMaps() const {
+  std::ifstream in(WindowEvents);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex popup(R"(MapNotify event, serial \d+, synthetic NO, window (0x[0-9a-f]+),\s+event \1, window 0x[0-9a-f]+, override YES)");
+  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), popup), std::sregex_iterator()));
+}
+
 int XDisplay::Unmaps(const std::string& window) const { return Notifications(WindowEvents, "UnmapNotify", window); }
 
 void XDisplay::DoubleClick(const std::string& window) const { Click(window, 8, 8, 1, 2); }
 
 void XDisplay::RightClick(const std::string& window) const { Click(window, 8, 8, 3); }
+
+void XDisplay::RightClickTwice(const std::string& window, std::chrono::milliseconds gap) const {
+  Run({"xdotool", "mousemove", "--window", window, "8", "8", "click", "--repeat", "2", "--delay",
+       std::to_string(gap.count()), "3"});
+}
 
 }  // namespace velmora::test
