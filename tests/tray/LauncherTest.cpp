@@ -1,7 +1,7 @@
 // The real launcher, copied into a program folder of the test's own and run
 // on an X server of the test's own with trayer as the notification area:
-// when it starts the main program, what a missing one shows, its second
-// copy, and its end.
+// when it starts the main program, its menu, what a missing one shows, its
+// second copy, and its end.
 #include "TrayHost.h"
 #include "support/TestMachine.h"
 #include "support/qt/ProgramFiles.h"
@@ -203,7 +203,8 @@ TEST_F(LauncherTest, EachOfTwoQuickRightClicksOpensTheMenu) {
   InstallFakeVelmora();
   auto launcher = StartLauncher();
   ASSERT_TRUE(LauncherIdle(*launcher));
-  // The second click falls within the desktop's double-click time.
+  // The second click falls within the desktop's double-click time, and on
+  // the icon while the first one's menu is open.
   Display.RightClickTwice(Icon(), 100ms);
   EXPECT_TRUE(WaitFor([&] { return Display.PopupMaps() == 2 && !OpenMenu().empty(); }, 5000ms))
       << "menus shown: " << Display.PopupMaps() << ", one open now: " << !OpenMenu().empty();

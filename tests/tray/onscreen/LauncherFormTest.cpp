@@ -18,7 +18,9 @@
 
 #include <stdlib.h>
 
+#include <exception>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -136,11 +138,13 @@ int main(int argc, char** argv) {
   std::string notes = (fs::temp_directory_path() / "velmora-tray-XXXXXX").string();
   if (::mkdtemp(notes.data()) == nullptr) return 1;
   int result = 1;
-  {
+  try {
     velmora::test::XDisplay display(notes);
     for (const auto& [name, value] : display.Environment()) ::setenv(name.c_str(), value.c_str(), 1);
     TApplication application(argc, argv);
     result = RUN_ALL_TESTS();
+  } catch (const std::exception& failure) {
+    std::cerr << failure.what() << "\n";
   }
   fs::remove_all(notes);
   return result;
