@@ -31,8 +31,8 @@ std::string Decimal(const std::string& hex) { return std::to_string(std::stoul(h
 XDisplay::XDisplay(const fs::path& folder) : WindowEvents(folder / "window-events.txt") {
   if (Display.empty()) throw std::runtime_error("no X server could be started");
   // xev writes to a file in blocks unless told to write each line at once.
-  const std::vector<std::string> watch = {"stdbuf", "-oL", "xev",   "-root",   "-event",
-                                          "substructure", "-event", "property"};
+  const std::vector<std::string> watch = {"stdbuf", "-oL", "xev", "-root", "-event", "substructure", "-event",
+                                          "property"};
   Watcher.emplace(watch, Variables{{"DISPLAY", Display}}, WindowEvents.string());
   // xev listens once it notes a change of the root window's name. A server
   // that resets when its last client leaves refuses connections meanwhile,
@@ -136,8 +136,10 @@ int XDisplay::Maps(const std::string& window) const { return Notifications(Windo
 int XDisplay::PopupMaps() const {
   std::ifstream in(WindowEvents);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::regex popup(R"(MapNotify event, serial \d+, synthetic NO, window (0x[0-9a-f]+),\s+event \1, window 0x[0-9a-f]+, override YES)");
-  return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), popup), std::sregex_iterator()));
+  const std::regex popup(R"(MapNotify event, serial \d+, synthetic NO, window (0x[0-9a-f]+),)"
+                         R"(\s+event \1, window 0x[0-9a-f]+, override YES)");
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), popup), std::sregex_iterator()));
 }
 
 int XDisplay::Unmaps(const std::string& window) const { return Notifications(WindowEvents, "UnmapNotify", window); }
