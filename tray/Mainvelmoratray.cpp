@@ -52,7 +52,7 @@ void TVelmoraTray::paintEvent(QPaintEvent*) { FormPaint(this); }
 void TVelmoraTray::FormPaint(QObject*) {
   if (FirstPaintDone == 1) {
     const std::string command = "\"" + OwnFolder() + "Velmora.exe\"";
-    if (WinExec(command.c_str(), SW_SHOWNORMAL) <= 31)
+    if (WinExec(command.c_str(), SW_SHOWNORMAL) <= 32)
       MessageBoxA(framework::HandleOf(this), "Velmora.exe not found", "Velmora Error", MB_ICONERROR | MB_OK);
   }
   FirstPaintDone = 1;

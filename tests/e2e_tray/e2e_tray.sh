@@ -36,16 +36,24 @@ fail() {
 
 start_x_server || fail "no X server could be started"
 
-# xev notes the screen's windows coming and going; it listens once it has
-# noted a change of the root window's name.
-xev -root -event substructure -event property >"$work/events" 2>&1 &
-pids+=("$!")
-root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-xev_listens() {
-  xdotool set_window --name velmora-test "$root"
-  grep -q PropertyNotify "$work/events"
+# xev notes the screen's windows coming and going, a line at a time (into a
+# file it would write in blocks); it listens once it has noted a change of
+# the root window's name. A server that resets when its last client leaves
+# refuses connections meanwhile, so an xev that came then is started again.
+watch() {
+  stdbuf -oL xev -root -event substructure -event property >>"$work/events" 2>&1 &
+  watcher=$!
+  pids+=("$watcher")
 }
-wait_for 100 xev_listens || fail "xev did not start"
+watch
+xev_listens() {
+  local root
+  ended "$watcher" && watch
+  root=$(xwininfo -root 2>/dev/null | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$root" ] && xdotool set_window --name velmora-test "$root" 2>/dev/null &&
+    grep -q PropertyNotify "$work/events"
+}
+wait_for 100 xev_listens || fail "xev did not start: $(cat "$work/events")"
 
 trayer --SetDockType true --edge top --align left --widthtype pixel --width 160 --heighttype pixel \
   --height 24 --transparent false >/dev/null 2>&1 &

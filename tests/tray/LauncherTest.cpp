@@ -1,7 +1,7 @@
 // The real launcher, copied into a program folder of the test's own and run
 // on an X server of the test's own with trayer as the notification area:
-// when it starts the main program, what a missing one shows, its second
-// copy, and its end.
+// when it starts the main program, its menu, what a missing one shows, its
+// second copy, and its end.
 #include "TrayHost.h"
 #include "support/TestMachine.h"
 #include "support/qt/ProgramFiles.h"
@@ -107,16 +107,19 @@ class LauncherTest : public ::testing::Test {
     return icons.empty() ? std::string() : icons.front();
   }
 
+  // The icon's menu while it is on the screen, or "".
+  std::string OpenMenu() const {
+    for (const std::string& window : Display.VisibleWindows(kLauncherClass))
+      if (window != FormWindow()) return window;
+    return {};
+  }
+
   // Opens the icon's menu and picks an item by keys ("Down Return" for its
   // first item, "Up Return" for its last).
   ::testing::AssertionResult ChooseFromMenu(const std::string& keys) {
     Display.RightClick(Icon());
-    const bool open = WaitFor([&] {
-      for (const std::string& window : Display.VisibleWindows(kLauncherClass))
-        if (window != FormWindow()) return true;
-      return false;
-    }, 5000ms);
-    if (!open) return ::testing::AssertionFailure() << "the icon's menu did not open";
+    if (!WaitFor([&] { return !OpenMenu().empty(); }, 5000ms))
+      return ::testing::AssertionFailure() << "the icon's menu did not open";
     Display.Keys("", keys);
     return ::testing::AssertionSuccess();
   }
@@ -192,6 +195,22 @@ TEST_F(LauncherTest, LaunchVelmoraStartsItOnceEachTime) {
     ASSERT_TRUE(ChooseFromMenu("Down Return"));
     EXPECT_TRUE(StartsReach(choice));
   }
+  EXPECT_TRUE(launcher->Running());
+}
+
+TEST_F(LauncherTest, EachOfTwoQuickRightClicksOpensTheMenu) {
+  InstallLauncher();
+  InstallFakeVelmora();
+  auto launcher = StartLauncher();
+  ASSERT_TRUE(LauncherIdle(*launcher));
+  // The second click falls within the desktop's double-click time, and on
+  // the icon while the first one's menu is open.
+  Display.RightClickTwice(Icon(), 100ms);
+  EXPECT_TRUE(WaitFor([&] { return Display.PopupMaps() == 2 && !OpenMenu().empty(); }, 5000ms))
+      << "menus shown: " << Display.PopupMaps() << ", one open now: " << !OpenMenu().empty();
+  Display.Keys("", "Escape");
+  EXPECT_TRUE(WaitFor([&] { return OpenMenu().empty(); }, 5000ms));
+  EXPECT_EQ(StartCount(), 0u);
   EXPECT_TRUE(launcher->Running());
 }
 

@@ -30,21 +30,28 @@ std::string Decimal(const std::string& hex) { return std::to_string(std::stoul(h
 
 XDisplay::XDisplay(const fs::path& folder) : WindowEvents(folder / "window-events.txt") {
   if (Display.empty()) throw std::runtime_error("no X server could be started");
-  Watcher.emplace(std::vector<std::string>{"xev", "-root", "-event", "substructure", "-event", "property"},
-                  Variables{{"DISPLAY", Display}}, WindowEvents.string());
-  // xev listens once it notes a change of the root window's name.
-  std::smatch root;
-  const std::string info = Run({"xwininfo", "-root"});
-  if (!std::regex_search(info, root, std::regex(R"(Window id: (0x[0-9a-f]+))")))
-    throw std::runtime_error("no root window");
-  const std::vector<std::string> probe = {"xdotool", "set_window", "--name", "velmora-test", root[1].str()};
+  // xev writes to a file in blocks unless told to write each line at once.
+  const std::vector<std::string> watch = {"stdbuf", "-oL", "xev", "-root", "-event", "substructure", "-event",
+                                          "property"};
+  Watcher.emplace(watch, Variables{{"DISPLAY", Display}}, WindowEvents.string());
+  // xev listens once it notes a change of the root window's name. A server
+  // that resets when its last client leaves refuses connections meanwhile,
+  // so the root window is asked for again and an xev that came then is
+  // started again.
+  std::string root;
+  std::string notes;
   if (!WaitFor([&] {
-        Run(probe);
+        if (!Watcher->Running()) Watcher.emplace(watch, Variables{{"DISPLAY", Display}}, WindowEvents.string());
+        std::smatch id;
+        const std::string info = Run({"xwininfo", "-root"});
+        if (!std::regex_search(info, id, std::regex(R"(Window id: (0x[0-9a-f]+))"))) return false;
+        root = id[1];
+        Run({"xdotool", "set_window", "--name", "velmora-test", root});
         std::ifstream in(WindowEvents);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return text.find("PropertyNotify") != std::string::npos;
+        notes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return notes.find("PropertyNotify") != std::string::npos;
       }))
-    throw std::runtime_error("xev did not start");
+    throw std::runtime_error(root.empty() ? "no root window" : "xev did not start: " + notes);
   Tray.emplace(std::vector<std::string>{"trayer", "--SetDockType", "true", "--edge", "top", "--align", "left",
                                         "--widthtype", "pixel", "--width", "160", "--heighttype", "pixel",
                                         "--height", "24", "--transparent", "false"},
@@ -126,10 +133,24 @@ int Notifications(const fs::path& events, const std::string& kind, const std::st
 
 int XDisplay::Maps(const std::string& window) const { return Notifications(WindowEvents, "MapNotify", window); }
 
+int XDisplay::PopupMaps() const {
+  std::ifstream in(WindowEvents);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::regex popup(R"(MapNotify event, serial \d+, synthetic NO, window (0x[0-9a-f]+),)"
+                         R"(\s+event \1, window 0x[0-9a-f]+, override YES)");
+  return static_cast<int>(
+      std::distance(std::sregex_iterator(text.begin(), text.end(), popup), std::sregex_iterator()));
+}
+
 int XDisplay::Unmaps(const std::string& window) const { return Notifications(WindowEvents, "UnmapNotify", window); }
 
 void XDisplay::DoubleClick(const std::string& window) const { Click(window, 8, 8, 1, 2); }
 
 void XDisplay::RightClick(const std::string& window) const { Click(window, 8, 8, 3); }
+
+void XDisplay::RightClickTwice(const std::string& window, std::chrono::milliseconds gap) const {
+  Run({"xdotool", "mousemove", "--window", window, "8", "8", "click", "--repeat", "2", "--delay",
+       std::to_string(gap.count()), "3"});
+}
 
 }  // namespace velmora::test

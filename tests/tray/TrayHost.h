@@ -40,9 +40,15 @@ class XDisplay : public XServer {
   // it since the display started.
   int Maps(const std::string& window) const;
   int Unmaps(const std::string& window) const;
+  // How often a window that the window manager leaves alone (a menu, a
+  // tooltip) has been put on the screen since the display started; Qt may
+  // make a menu's window anew each time it opens.
+  int PopupMaps() const;
 
   void DoubleClick(const std::string& window) const;
   void RightClick(const std::string& window) const;
+  // Two right clicks at the same point, the second one gap after the first.
+  void RightClickTwice(const std::string& window, std::chrono::milliseconds gap) const;
 
  private:
   // Both end before the server, xev first.

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPoint>
 #include <QSystemTrayIcon>
 
 #include <string>
@@ -62,12 +63,23 @@ class TTrayIcon : public QObject {
   // RestoreOn and opens the popup menu when it is PopupMenuOn.
   void HandleMessage(TTrayIconMessage message);
 
+ protected:
+  // Qt reports a right click on the icon only when its press reaches the icon
+  // as a press: not the second of two quick clicks, which Qt takes for a
+  // double-click, nor one while a menu is open. Those are passed on as the
+  // clicks they are, so that every right click counts.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Activated(QSystemTrayIcon::ActivationReason reason);
+  // A right click on the icon that Qt does not report.
+  void OpenMenuLater();
 
   QSystemTrayIcon* Icon;
   bool IsVisible = false;
   std::string HintText;
   QList<QPixmap> Pictures;
   QMenu* Menu = nullptr;
+  // Where the menu last opened.
+  QPoint MenuPlace;
 };
