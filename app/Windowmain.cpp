@@ -25,15 +25,18 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
+#include <QWindow>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -548,11 +551,47 @@ void TMainWindowForm::BuildLanguageMenu(SIniFileClass& settings) {
   }
 }
 
+namespace {
+
+// Runs its handler once, at the first exposure of a window.
+class FirstExposure : public QObject {
+ public:
+  FirstExposure(QWindow* window, std::function<void()> exposed) : QObject(window), Exposed(std::move(exposed)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      deleteLater();
+      Exposed();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> Exposed;
+};
+
+// The start of an edge of extent pixels that lies within the stretch of
+// length pixels from low on, as near the wanted start as may be; at low when
+// the edge is longer than the stretch.
+int WithinArea(int wanted, int low, int length, int extent) {
+  return std::max(low, std::min(wanted, low + length - extent));
+}
+
+}  // namespace
+
 void TMainWindowForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (Shown) return;
   Shown = true;
   framework::Handler([this] { FormShow(this); })();
+  // The window manager puts its frame around the window only once it maps
+  // it; the frame's size is known from the first exposure on.
+  if (QWindow* window = windowHandle())
+    new FirstExposure(window, framework::Handler([this] { PlaceFrame(); }));
 }
 
 void TMainWindowForm::FormShow(QObject*) {
@@ -568,17 +607,38 @@ void TMainWindowForm::FormShow(QObject*) {
       height = DefaultHeight;
     }
   }
-  resize(width, height);
+  WantedFrameSize = QSize(width, height);
 
   const int top = settings.GetIntValue("Top");
   const int left = top == -1 ? -1 : settings.GetIntValue("Left");
-  if (left == -1) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen()->availableGeometry().center());
-    move(frame.topLeft());
+  if (left == -1)
+    WantedFramePlace.reset();
+  else
+    WantedFramePlace = QPoint(left, top);
+  MinimumFrameSize = minimumSize();
+  PlaceFrame();
+}
+
+void TMainWindowForm::PlaceFrame() {
+  QScreen* display = WantedFramePlace ? QGuiApplication::screenAt(*WantedFramePlace) : nullptr;
+  const QRect area = (display != nullptr ? display : screen())->availableGeometry();
+  // Qt sizes the client area, the settings file the outer frame; the
+  // minimum size is the frame's too.
+  const QSize border = frameGeometry().size() - size();
+  setMinimumSize(MinimumFrameSize - border);
+  resize(WantedFrameSize.boundedTo(area.size()).expandedTo(MinimumFrameSize) - border);
+
+  const QSize extent = frameGeometry().size();
+  QPoint place;
+  if (WantedFramePlace) {
+    place = *WantedFramePlace;
   } else {
-    move(left, top);
+    QRect centred(QPoint(), extent);
+    centred.moveCenter(area.center());
+    place = centred.topLeft();
   }
+  move(WithinArea(place.x(), area.left(), area.width(), extent.width()),
+       WithinArea(place.y(), area.top(), area.height(), extent.height()));
 }
 
 void TMainWindowForm::closeEvent(QCloseEvent* event) {
@@ -593,11 +653,12 @@ void TMainWindowForm::closeEvent(QCloseEvent* event) {
 void TMainWindowForm::FormClose(QObject*, TCloseAction& Action) {
   Action = caHide;
   if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  const QRect frame = frameGeometry();
   SIniFileClass settings(ProgramFolder + "Velmora.ini");
-  settings.SetIntValue("Width", width());
-  settings.SetIntValue("Height", height());
-  settings.SetIntValue("Top", y());
-  settings.SetIntValue("Left", x());
+  settings.SetIntValue("Width", frame.width());
+  settings.SetIntValue("Height", frame.height());
+  settings.SetIntValue("Top", frame.top());
+  settings.SetIntValue("Left", frame.left());
   settings.Save();
 }
 
