@@ -553,25 +553,26 @@ void TMainWindowForm::BuildLanguageMenu(SIniFileClass& settings) {
 
 namespace {
 
-// Runs its handler once, at the first exposure of a window.
-class FirstExposure : public QObject {
+// Offers every exposure of a window to its handler until the handler says it
+// is done. Exposures only: a move or resize that the handler made inside
+// the window's own move or resize would be undone by the rest of it.
+class WindowWatch : public QObject {
  public:
-  FirstExposure(QWindow* window, std::function<void()> exposed) : QObject(window), Exposed(std::move(exposed)) {
+  WindowWatch(QWindow* window, std::function<bool()> handler) : QObject(window), Handler(std::move(handler)) {
     window->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+    if (event->type() == QEvent::Expose && Handler()) {
       watched->removeEventFilter(this);
       deleteLater();
-      Exposed();
     }
     return false;
   }
 
  private:
-  std::function<void()> Exposed;
+  std::function<bool()> Handler;
 };
 
 // The start of an edge of extent pixels that lies within the stretch of
@@ -588,10 +589,6 @@ void TMainWindowForm::showEvent(QShowEvent* event) {
   if (Shown) return;
   Shown = true;
   framework::Handler([this] { FormShow(this); })();
-  // The window manager puts its frame around the window only once it maps
-  // it; the frame's size is known from the first exposure on.
-  if (QWindow* window = windowHandle())
-    new FirstExposure(window, framework::Handler([this] { PlaceFrame(); }));
 }
 
 void TMainWindowForm::FormShow(QObject*) {
@@ -617,18 +614,30 @@ void TMainWindowForm::FormShow(QObject*) {
     WantedFramePlace = QPoint(left, top);
   MinimumFrameSize = minimumSize();
   PlaceFrame();
+  // A window manager frames the window only once it maps it: the frame is
+  // placed again as soon as its size is known.
+  if (QWindow* window = windowHandle(); window != nullptr && PlacedMargins.isNull())
+    new WindowWatch(window, [this] {
+      if (FrameMargins() == PlacedMargins) return false;
+      framework::Handler([this] { PlaceFrame(); })();
+      return true;
+    });
+}
+
+QMargins TMainWindowForm::FrameMargins() const {
+  return windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
 }
 
 void TMainWindowForm::PlaceFrame() {
   QScreen* display = WantedFramePlace ? QGuiApplication::screenAt(*WantedFramePlace) : nullptr;
   const QRect area = (display != nullptr ? display : screen())->availableGeometry();
-  // Qt sizes the client area, the settings file the outer frame; the
-  // minimum size is the frame's too.
-  const QSize border = frameGeometry().size() - size();
+  // Qt sizes and places the client area, the settings file the outer frame;
+  // the minimum size is the frame's too.
+  PlacedMargins = FrameMargins();
+  const QSize border(PlacedMargins.left() + PlacedMargins.right(), PlacedMargins.top() + PlacedMargins.bottom());
   setMinimumSize(MinimumFrameSize - border);
-  resize(WantedFrameSize.boundedTo(area.size()).expandedTo(MinimumFrameSize) - border);
+  const QSize extent = WantedFrameSize.boundedTo(area.size()).expandedTo(MinimumFrameSize);
 
-  const QSize extent = frameGeometry().size();
   QPoint place;
   if (WantedFramePlace) {
     place = *WantedFramePlace;
@@ -637,8 +646,10 @@ void TMainWindowForm::PlaceFrame() {
     centred.moveCenter(area.center());
     place = centred.topLeft();
   }
-  move(WithinArea(place.x(), area.left(), area.width(), extent.width()),
-       WithinArea(place.y(), area.top(), area.height(), extent.height()));
+  const QRect frame(WithinArea(place.x(), area.left(), area.width(), extent.width()),
+                    WithinArea(place.y(), area.top(), area.height(), extent.height()), extent.width(),
+                    extent.height());
+  setGeometry(frame.marginsRemoved(PlacedMargins));
 }
 
 void TMainWindowForm::closeEvent(QCloseEvent* event) {
@@ -653,7 +664,7 @@ void TMainWindowForm::closeEvent(QCloseEvent* event) {
 void TMainWindowForm::FormClose(QObject*, TCloseAction& Action) {
   Action = caHide;
   if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-  const QRect frame = frameGeometry();
+  const QRect frame = geometry().marginsAdded(FrameMargins());
   SIniFileClass settings(ProgramFolder + "Velmora.ini");
   settings.SetIntValue("Width", frame.width());
   settings.SetIntValue("Height", frame.height());

@@ -51,18 +51,26 @@ ini="$root/program/Velmora.ini"
 value() { awk -v key="$1" '{ sub(/\r$/, "") } found { print; exit } $0 == key { found = 1 }' "$ini"; }
 stored() { echo "$(value Left) $(value Top) $(value Width) $(value Height)"; }
 
-# The outer frame of a client window: "left top width height", from its place
-# and size and the frame extents the window manager gives it; "" until the
-# window manager has framed it.
-frame() {
-  local extents geometry
-  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ',')
-  [ -n "$extents" ] || return 0
-  geometry=$(xwininfo -id "$1" 2>/dev/null |
+# The client area of a window: "left top width height", or "" once it is gone.
+client() {
+  { xwininfo -id "$1" 2>/dev/null || true; } |
     awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } /Width:/ { w = $2 } /Height:/ { h = $2 }
-         END { print x, y, w, h }')
+         END { if (w != "") print x, y, w, h }'
+}
+
+# The frame extents the window manager gives a window: "left right top
+# bottom", or "" until it has framed it.
+extents() { { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null || true; } | sed -n 's/.*= //p' | tr -d ','; }
+
+# The outer frame of a window: "left top width height", or "" while it is
+# not framed.
+frame() {
+  local area border
+  area=$(client "$1")
+  border=$(extents "$1")
+  [ -n "$area" ] && [ -n "$border" ] || return 0
   # shellcheck disable=SC2086
-  set -- $geometry $extents
+  set -- $area $border
   echo "$(($1 - $5)) $(($2 - $7)) $(($3 + $5 + $6)) $(($4 + $7 + $8))"
 }
 
@@ -78,9 +86,14 @@ start() {
 }
 
 # Ctrl+Q, and the program's end with 0.
+# The window may be gone before the keys are released.
+press() {
+  timeout 20 xdotool windowactivate --sync "$1" 2>/dev/null || true
+  xdotool key --clearmodifiers "$2" 2>/dev/null || true
+}
+
 quit() {
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
-  xdotool key --clearmodifiers ctrl+q
+  press "$window" ctrl+q
   wait_for 100 ended "$apid" || fail "Ctrl+Q did not end the program"
   local code=0
   wait "$apid" || code=$?
@@ -116,15 +129,13 @@ for run in 0 1 2 3 4; do
   wait_for 100 frame_is "$left_at" || fail "run $run: opened at $(frame "$window"), left at $left_at"
   # shellcheck disable=SC2086
   set -- ${moves[$run]}
-  # The window manager sizes and places the client area; the frame's
-  # extents are the same before and after.
-  before=$(frame "$window")
-  read -r fl ft fw fh <<<"$before"
-  read -r cx cy _ <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { print x, $4 }')"
-  border_w=$((fw - $(xwininfo -id "$window" | awk '/Width:/ { print $2 }')))
-  border_h=$((fh - $(xwininfo -id "$window" | awk '/Height:/ { print $2 }')))
-  xdotool windowsize "$window" $(($3 - border_w)) $(($4 - border_h))
-  xdotool windowmove "$window" $(($1 + cx - fl)) $(($2 + cy - ft))
+  # The window manager sizes and places the client area, within the same
+  # frame extents.
+  border=$(extents "$window")
+  [ -n "$border" ] || fail "run $run: the window is not framed"
+  read -r left right top bottom <<<"$border"
+  xdotool windowsize "$window" $(($3 - left - right)) $(($4 - top - bottom))
+  xdotool windowmove "$window" $(($1 + left)) $(($2 + top))
   wait_for 100 frame_is "$*" || fail "run $run: moved to $(frame "$window"), not $*"
   left_at=$*
   quit
@@ -139,16 +150,14 @@ awk '{ line = $0; sub(/\r$/, "", line) } line == "Width" { skip = 2 } skip > 0 {
   "$ini" >"$root/ini" && mv "$root/ini" "$ini"
 [ -z "$(value Width)" ] || fail "the width is still in the settings file"
 start
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key --clearmodifiers ctrl+q
+press "$window" ctrl+q
 box_shown() {
   box=$(xdotool search --all --onlyvisible --pid "$apid" --name '^Velmora$' 2>/dev/null | grep -vx "$window" | tail -n 1)
   [ -n "$box" ] || ended "$apid"
 }
 wait_for 100 box_shown || fail "no failure box after Ctrl+Q"
 [ -n "$box" ] || fail "the program ended without showing the failure"
-xdotool windowactivate --sync "$box" 2>/dev/null || true
-xdotool key --window "$box" Return
+press "$box" Return
 wait_for 100 ended "$apid" || fail "the window stayed after the failure was shown"
 code=0
 wait "$apid" || code=$?
