@@ -5,6 +5,7 @@
 # - five times in a row it is moved and resized through the window manager,
 #   closed with Ctrl+Q and started again, and opens with the outer frame it
 #   was left with, which the settings file holds;
+# - a stored place and size far past the screen open as the whole screen;
 # - without "Width" in the settings file, Ctrl+Q shows the failure and the
 #   program still ends with 0.
 # Arguments: the built program, the program folder laid out by the build.
@@ -144,6 +145,18 @@ done
 start
 wait_for 100 frame_is "$left_at" || fail "last run: opened at $(frame "$window"), left at $left_at"
 quit
+
+# A place and size far past the screen's open and are stored as the whole
+# screen.
+for key in Width Height Top Left; do
+  awk -v key="$key" '{ line = $0; sub(/\r$/, "", line) } set { print "1000000000\r"; set = 0; next }
+                     line == key { set = 1 } { print }' "$ini" >"$root/ini" && mv "$root/ini" "$ini"
+done
+[ "$(stored)" = "1000000000 1000000000 1000000000 1000000000" ] || fail "settings file not prepared: $(stored)"
+start
+wait_for 100 frame_is "0 0 1280 1024" || fail "a place past the screen opened at $(frame "$window")"
+quit
+[ "$(stored)" = "0 0 1280 1024" ] || fail "a place past the screen was stored as $(stored)"
 
 # Without the width the close fails, and the window still closes.
 awk '{ line = $0; sub(/\r$/, "", line) } line == "Width" { skip = 2 } skip > 0 { skip--; next } { print }' \
