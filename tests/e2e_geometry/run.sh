@@ -146,8 +146,8 @@ start
 wait_for 100 frame_is "$left_at" || fail "last run: opened at $(frame "$window"), left at $left_at"
 quit
 
-# A place and size far past the screen's open and are stored as the whole
-# screen.
+# A place and size far past the screen open as the whole screen, and are
+# stored so.
 for key in Width Height Top Left; do
   awk -v key="$key" '{ line = $0; sub(/\r$/, "", line) } set { print "1000000000\r"; set = 0; next }
                      line == key { set = 1 } { print }' "$ini" >"$root/ini" && mv "$root/ini" "$ini"

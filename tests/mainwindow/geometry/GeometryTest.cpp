@@ -1,6 +1,6 @@
 // The window's size and place come from the settings file when it is shown
 // and go back to it when it closes in the normal state. Both are the outer
-// frame's; the offscreen platform draws a frame of 2 pixels around the
+// frame's; the offscreen platform reports a frame of 2 pixels around the
 // window, so frame and client area differ here as under a window manager.
 #include "SettingsFile.h"
 #include "support/qt/MainWindowTesting.h"
