@@ -25,15 +25,18 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItemIterator>
+#include <QWindow>
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -553,6 +556,39 @@ void TMainWindowForm::BuildLanguageMenu(SIniFileClass& settings) {
   }
 }
 
+namespace {
+
+// Offers every exposure of a window to its handler until the handler says it
+// is done. Exposures only: a move or resize that the handler made inside
+// the window's own move or resize would be undone by the rest of it.
+class WindowWatch : public QObject {
+ public:
+  WindowWatch(QWindow* window, std::function<bool()> handler) : QObject(window), Handler(std::move(handler)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && Handler()) {
+      watched->removeEventFilter(this);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::function<bool()> Handler;
+};
+
+// The start of an edge of extent pixels that lies within the stretch of
+// length pixels from low on, as near the wanted start as may be; at low when
+// the edge is longer than the stretch.
+int WithinArea(int wanted, int low, int length, int extent) {
+  return std::max(low, std::min(wanted, low + length - extent));
+}
+
+}  // namespace
+
 void TMainWindowForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (Shown) return;
@@ -573,17 +609,52 @@ void TMainWindowForm::FormShow(QObject*) {
       height = DefaultHeight;
     }
   }
-  resize(width, height);
+  WantedFrameSize = QSize(width, height);
 
   const int top = settings.GetIntValue("Top");
   const int left = top == -1 ? -1 : settings.GetIntValue("Left");
-  if (left == -1) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen()->availableGeometry().center());
-    move(frame.topLeft());
+  if (left == -1)
+    WantedFramePlace.reset();
+  else
+    WantedFramePlace = QPoint(left, top);
+  MinimumFrameSize = minimumSize();
+  PlaceFrame();
+  // A window manager frames the window only once it maps it: the frame is
+  // placed again as soon as its size is known.
+  if (QWindow* window = windowHandle(); window != nullptr && PlacedMargins.isNull())
+    new WindowWatch(window, [this] {
+      if (FrameMargins() == PlacedMargins) return false;
+      framework::Handler([this] { PlaceFrame(); })();
+      return true;
+    });
+}
+
+QMargins TMainWindowForm::FrameMargins() const {
+  return windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+}
+
+void TMainWindowForm::PlaceFrame() {
+  QScreen* display = WantedFramePlace ? QGuiApplication::screenAt(*WantedFramePlace) : nullptr;
+  const QRect area = (display != nullptr ? display : screen())->availableGeometry();
+  // Qt sizes and places the client area, the settings file the outer frame;
+  // the minimum size is the frame's too.
+  PlacedMargins = FrameMargins();
+  const QSize border(PlacedMargins.left() + PlacedMargins.right(), PlacedMargins.top() + PlacedMargins.bottom());
+  setMinimumSize(MinimumFrameSize - border);
+  const QSize extent = WantedFrameSize.boundedTo(area.size()).expandedTo(MinimumFrameSize);
+
+  QPoint place;
+  if (WantedFramePlace) {
+    place = *WantedFramePlace;
   } else {
-    move(left, top);
+    QRect centred(QPoint(), extent);
+    centred.moveCenter(area.center());
+    place = centred.topLeft();
   }
+  const QRect frame(WithinArea(place.x(), area.left(), area.width(), extent.width()),
+                    WithinArea(place.y(), area.top(), area.height(), extent.height()), extent.width(),
+                    extent.height());
+  setGeometry(frame.marginsRemoved(PlacedMargins));
 }
 
 void TMainWindowForm::closeEvent(QCloseEvent* event) {
@@ -598,11 +669,12 @@ void TMainWindowForm::closeEvent(QCloseEvent* event) {
 void TMainWindowForm::FormClose(QObject*, TCloseAction& Action) {
   Action = caHide;
   if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  const QRect frame = geometry().marginsAdded(FrameMargins());
   SIniFileClass settings(ProgramFolder + "Velmora.ini");
-  settings.SetIntValue("Width", width());
-  settings.SetIntValue("Height", height());
-  settings.SetIntValue("Top", y());
-  settings.SetIntValue("Left", x());
+  settings.SetIntValue("Width", frame.width());
+  settings.SetIntValue("Height", frame.height());
+  settings.SetIntValue("Top", frame.top());
+  settings.SetIntValue("Left", frame.left());
   settings.Save();
 }
 

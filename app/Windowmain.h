@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,7 +217,19 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   // A message box owned by the window.
   int ShowBox(const std::string& text, const std::string& caption, UINT type);
 
+  // Sizes and places the outer frame as FormShow wants it, within the
+  // available area of the screen it is wanted on.
+  void PlaceFrame();
+  // The window manager's frame around the client area, as far as known.
+  QMargins FrameMargins() const;
+
   bool Shown = false;
+  // The outer frame's size and place that FormShow read; no place: centred.
+  QSize WantedFrameSize;
+  std::optional<QPoint> WantedFramePlace;
+  QSize MinimumFrameSize;
+  // The frame's margins when the frame was last placed.
+  QMargins PlacedMargins;
 };
 
 extern TMainWindowForm* MainWindowForm;

@@ -45,11 +45,10 @@ class GeometryKeysMissingTest : public MainWindowTest {
 };
 
 TEST_F(GeometryKeysMissingTest, OpensAtTheMinimumAndReportsTheClose) {
-  EXPECT_EQ(Window->width(), 550);
-  EXPECT_EQ(Window->height(), 300);
-  EXPECT_EQ(Window->frameGeometry().topLeft(), QPoint(0, 0));
+  EXPECT_EQ(Window->frameGeometry(), QRect(0, 0, 550, 300));
   const std::string before = ReadHostFile(Machine.Program / "Velmora.ini");
   Window->close();
+  EXPECT_FALSE(Window->isVisible());
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(Boxes[0].Text, Application->UnknownErrorMessage);
   EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_OK | MB_ICONERROR));

@@ -1,5 +1,7 @@
 // The window's size and place come from the settings file when it is shown
-// and go back to it when it closes in the normal state.
+// and go back to it when it closes in the normal state. Both are the outer
+// frame's; the offscreen platform reports a frame of 2 pixels around the
+// window, so frame and client area differ here as under a window manager.
 #include "SettingsFile.h"
 #include "support/qt/MainWindowTesting.h"
 #include "support/window/WindowDriving.h"
@@ -7,6 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <climits>
 #include <sstream>
 
 namespace velmora::test {
@@ -22,22 +25,32 @@ struct Geometry {
 
 void PrintTo(const Geometry& g, std::ostream* out) { *out << g.Name; }
 
+// The cases assume the screen of the test X servers, which ctest gives the
+// offscreen platform here.
+const QSize TestScreen(1280, 1024);
+
+void StoreGeometry(const TestMachine& machine, int width, int height, int top, int left) {
+  SetIni(machine, "Width", std::to_string(width));
+  SetIni(machine, "Height", std::to_string(height));
+  SetIni(machine, "Top", std::to_string(top));
+  SetIni(machine, "Left", std::to_string(left));
+}
+
 class GeometryTest : public MainWindowTest, public ::testing::WithParamInterface<Geometry> {
  protected:
   void PrepareProgram() override {
     const Geometry& g = GetParam();
-    SetIni(Machine, "Width", std::to_string(g.Width));
-    SetIni(Machine, "Height", std::to_string(g.Height));
-    SetIni(Machine, "Top", std::to_string(g.Top));
-    SetIni(Machine, "Left", std::to_string(g.Left));
+    StoreGeometry(Machine, g.Width, g.Height, g.Top, g.Left);
   }
 };
 
 TEST_P(GeometryTest, TheWindowOpensAsStored) {
   const Geometry& g = GetParam();
-  EXPECT_EQ(Window->width(), g.ShownWidth);
-  EXPECT_EQ(Window->height(), g.ShownHeight);
+  ASSERT_EQ(Window->screen()->availableGeometry(), QRect(QPoint(0, 0), TestScreen));
   const QRect frame = Window->frameGeometry();
+  ASSERT_NE(frame.size(), Window->size()) << "no frame to tell apart from the client area";
+  EXPECT_EQ(frame.width(), g.ShownWidth);
+  EXPECT_EQ(frame.height(), g.ShownHeight);
   if (g.Centred) {
     const QPoint centre = Window->screen()->availableGeometry().center();
     EXPECT_LE(std::abs(frame.center().x() - centre.x()), 1) << frame.center().x() << " vs " << centre.x();
@@ -57,7 +70,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Geometry{"ZeroHeight", 700, 0, 40, 60, 700, 300, false, 40, 60},
                       Geometry{"NoTop", 700, 400, -1, 60, 700, 400, true, 0, 0},
                       Geometry{"NoLeft", 700, 400, 40, -1, 700, 400, true, 0, 0},
-                      Geometry{"AllDefaults", -1, -1, -1, -1, 741, 528, true, 0, 0}),
+                      Geometry{"AllDefaults", -1, -1, -1, -1, 741, 528, true, 0, 0},
+                      Geometry{"TouchingTheBottomRightCorner", 700, 400, 624, 580, 700, 400, false, 624, 580},
+                      Geometry{"TheScreensSize", 1280, 1024, 0, 0, 1280, 1024, false, 0, 0},
+                      Geometry{"ABillion", 1000000000, 1000000000, 1000000000, 1000000000, 1280, 1024, false, 0, 0},
+                      Geometry{"IntMax", INT_MAX, INT_MAX, INT_MAX, INT_MAX, 1280, 1024, false, 0, 0},
+                      Geometry{"IntMin", INT_MIN, INT_MIN, INT_MIN, INT_MIN, 550, 300, false, 0, 0},
+                      Geometry{"LargerThanTheScreen", 2000, 1500, 40, 60, 1280, 1024, false, 0, 0},
+                      Geometry{"LargerThanTheScreenCentred", 2000, 1500, -1, -1, 1280, 1024, true, 0, 0},
+                      Geometry{"AboveAndLeftOfTheScreen", 700, 400, -500, -300, 700, 400, false, 0, 0},
+                      Geometry{"JustAboveTheScreen", 700, 400, -2, 60, 700, 400, false, 0, 60},
+                      Geometry{"PastTheBottomRight", 700, 400, 900, 1000, 700, 400, false, 624, 580},
+                      Geometry{"FarPastTheBottomRight", 700, 400, 32767, 32767, 700, 400, false, 624, 580},
+                      Geometry{"NegativeSize", -5, -7, 40, 60, 550, 300, false, 40, 60}),
     [](const ::testing::TestParamInfo<Geometry>& info) { return info.param.Name; });
 
 class ClosingTest : public MainWindowTest {
@@ -73,10 +98,12 @@ class ClosingTest : public MainWindowTest {
     return comments;
   }
 
+  // An outer frame of 812 x 577 at 21, 34.
   void MoveAndResize() {
-    Window->resize(812, 577);
+    Window->resize(QSize(812, 577) - (Window->frameGeometry().size() - Window->size()));
     Window->move(21, 34);
     QCoreApplication::processEvents();
+    ASSERT_EQ(Window->frameGeometry(), QRect(21, 34, 812, 577));
   }
 
   void ExpectStored(int width, int height, int top, int left) {
@@ -94,7 +121,7 @@ TEST_F(ClosingTest, ClosingInTheNormalStateStoresTheGeometry) {
   const QRect frame = Window->frameGeometry();
   EXPECT_TRUE(Window->close());
   EXPECT_FALSE(Window->isVisible());
-  ExpectStored(Window->width(), Window->height(), frame.top(), frame.left());
+  ExpectStored(frame.width(), frame.height(), frame.top(), frame.left());
   EXPECT_EQ(IniValue(Machine, "Width"), "812");
   EXPECT_EQ(Comments(), comments);
   EXPECT_EQ(IniValue(Machine, "ContigFileAllocSize"), "512 1024 2048 4096 8192 16384 32768 65536");
@@ -132,6 +159,21 @@ TEST_F(ClosingTest, ClosingMaximisedOrMinimisedLeavesTheFile) {
     EXPECT_EQ(ReadHostFile(Machine.Program / "Velmora.ini"), before);
     Window->setWindowState(Qt::WindowNoState);
   }
+}
+
+// A place off the screen is not saved back: the window closes where it was
+// shown.
+class OffTheScreenTest : public MainWindowTest {
+ protected:
+  void PrepareProgram() override { StoreGeometry(Machine, 1000000000, 1000000000, 1000000000, -1000000000); }
+};
+
+TEST_F(OffTheScreenTest, ClosingStoresThePlaceOnTheScreen) {
+  EXPECT_TRUE(Window->close());
+  EXPECT_EQ(IniValue(Machine, "Width"), std::to_string(TestScreen.width()));
+  EXPECT_EQ(IniValue(Machine, "Height"), std::to_string(TestScreen.height()));
+  EXPECT_EQ(IniValue(Machine, "Top"), "0");
+  EXPECT_EQ(IniValue(Machine, "Left"), "0");
 }
 
 }  // namespace
