@@ -66,6 +66,10 @@ KillRun RunKills(TestMachine& machine, const char* mode, int maxDelay) {
   WriteHostFile(machine.Program / "historylock", std::string(4, '\0'));
   std::mt19937 random(20261216);
   std::uniform_int_distribution<int> delay(0, maxDelay);
+  // The machine is in use before the first kill: a kill that comes before the
+  // child's first registry call would otherwise leave no database to check.
+  OPTIMIZATION_DATA current;
+  ReadCurrentSettings(&current);
   KillRun run;
   for (int k = 0, kills = Kills(); k < kills; ++k) {
     SCOPED_TRACE("kill " + std::to_string(k + 1));
