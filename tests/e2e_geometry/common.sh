@@ -1,5 +1,6 @@
-# Sourced by the end-to-end geometry runs, with program and layout set to the
-# built program and the program folder laid out by the build: an X server of
+# shellcheck shell=bash
+# Sourced by the end-to-end geometry runs, with the built program and the
+# program folder laid out by the build as arguments: an X server of
 # the run's own with openbox as window manager, a machine and program folder
 # of the run's own, and the outer frames of windows as the window manager
 # shows them.
@@ -26,9 +27,9 @@ start_x_server || fail "no X server could be started"
 
 mkdir -p "$root/program/history" "$root/machine" "$root/session" "$root/runtime" "$root/config"
 chmod 700 "$root/runtime"
-cp "$program" "$root/program/Velmora"
-cp "$layout/Velmora.ini" "$root/program/"
-cp -r "$layout/localization" "$layout/help" "$root/program/"
+cp "$1" "$root/program/Velmora"
+cp "$2/Velmora.ini" "$root/program/"
+cp -r "$2/localization" "$2/help" "$root/program/"
 export VELMORA_MACHINE="$root/machine" VELMORA_SESSION="$root/session" XDG_RUNTIME_DIR="$root/runtime"
 export QT_QPA_PLATFORM=xcb
 
@@ -64,10 +65,10 @@ frame() {
 # Moves the outer frame of a window to $2, $3 through the window manager,
 # which places the client area within the same frame extents.
 move_frame() {
-  local border left right top bottom
+  local border left top
   border=$(extents "$1")
   [ -n "$border" ] || fail "window $1 is not framed"
-  read -r left right top bottom <<<"$border"
+  read -r left _ top _ <<<"$border"
   xdotool windowmove "$1" $(($2 + left)) $(($3 + top))
 }
 
@@ -88,4 +89,14 @@ start() {
 press() {
   timeout 20 xdotool windowactivate --sync "$1" 2>/dev/null || true
   xdotool key --clearmodifiers "$2" 2>/dev/null || true
+}
+
+# Ctrl+Q, and the program's end with 0.
+quit() {
+  press "$window" ctrl+q
+  wait_for 100 ended "$apid" || fail "Ctrl+Q did not end the program"
+  local code=0
+  wait "$apid" || code=$?
+  apid=""
+  [ "$code" -eq 0 ] || fail "the program ended with $code"
 }

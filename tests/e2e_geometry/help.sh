@@ -7,9 +7,7 @@
 # Arguments: the built program, the program folder laid out by the build.
 set -euo pipefail
 
-program=$1
-layout=$2
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/common.sh" "$1" "$2"
 
 viewer=""
 viewer_shown() {
@@ -17,7 +15,6 @@ viewer_shown() {
   [ -n "$viewer" ] || ended "$apid"
 }
 at_corner() { [ "$(frame "$viewer")" = "0 0 800 600" ]; }
-at() { [ "$(frame "$viewer")" = "$1" ]; }
 
 # Opens the viewer with F1 in the main window and waits for it at the corner.
 open_viewer() {
@@ -25,8 +22,8 @@ open_viewer() {
   wait_for 100 viewer_shown || fail "$1: F1 showed no viewer"
   [ -n "$viewer" ] || fail "$1: the program ended"
   wait_for 100 at_corner || fail "$1: the viewer's frame is at $(frame "$viewer"), not 0 0 800 600"
-  local left right top bottom
-  read -r left right top bottom <<<"$(extents "$viewer")"
+  local top
+  read -r _ _ top _ <<<"$(extents "$viewer")"
   [ "$top" -gt 0 ] || fail "$1: the viewer has no title bar"
   [ "$(client "$viewer" | cut -d' ' -f2)" = "$top" ] || fail "$1: the client area is not below the title bar"
 }
@@ -60,17 +57,13 @@ wait_for 100 at_corner || fail "after a link the viewer's frame is at $(frame "$
 move_away "before the second F1"
 open_viewer "second F1"
 
-# The close box hides the viewer; the next F1 opens it afresh.
+# The window manager's close (Alt+F4) hides the viewer; the next F1 opens it
+# afresh.
 timeout 20 xdotool windowactivate --sync "$viewer" 2>/dev/null || true
 xdotool key --clearmodifiers alt+F4
 hidden() { [ -z "$(window_of "$apid" '^ZoltHelp$')" ]; }
 wait_for 100 hidden || fail "alt+F4 left the viewer on the screen"
 open_viewer "F1 after the viewer was closed"
 
-press "$window" ctrl+q
-wait_for 100 ended "$apid" || fail "Ctrl+Q did not end the program"
-code=0
-wait "$apid" || code=$?
-apid=""
-[ "$code" -eq 0 ] || fail "the program ended with $code"
+quit
 echo "e2e_help_geometry: passed"

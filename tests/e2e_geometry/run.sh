@@ -11,24 +11,12 @@
 # Arguments: the built program, the program folder laid out by the build.
 set -euo pipefail
 
-program=$1
-layout=$2
-source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/common.sh" "$1" "$2"
 
 ini="$root/program/Velmora.ini"
 # Key lines are followed by their value lines; comments stay.
 value() { awk -v key="$1" '{ sub(/\r$/, "") } found { print; exit } $0 == key { found = 1 }' "$ini"; }
 stored() { echo "$(value Left) $(value Top) $(value Width) $(value Height)"; }
-
-# Ctrl+Q, and the program's end with 0.
-quit() {
-  press "$window" ctrl+q
-  wait_for 100 ended "$apid" || fail "Ctrl+Q did not end the program"
-  local code=0
-  wait "$apid" || code=$?
-  apid=""
-  [ "$code" -eq 0 ] || fail "the program ended with $code"
-}
 
 # The frame equals $1.
 frame_is() { [ "$(frame "$window")" = "$1" ]; }
