@@ -2,6 +2,7 @@
 
 #include "Abouthelp.h"
 #include "BaseHtmlHelp/BaseHtmlHelp.h"
+#include "WindowFrame.h"
 
 #include <framework/Application.h>
 #include <framework/Dialogs.h>
@@ -55,12 +56,14 @@ void TFormHelpBig::ShowTopic(unsigned topic, int height, int width) {
     hide();
     TopicHistory = {static_cast<int>(topic)};
     HistoryIndex = 0;
-    resize(width, height);
+    FrameSize = QSize(width, height);
     EnableNext(false);
     EnableBack(true);
+  } else {
+    FrameSize = geometry().marginsAdded(FrameMargins(*this)).size();
   }
   PassNextNavigation = true;
-  move(0, 0);
+  PlaceFrame();
   if (HelpBook->MakeTopicPage(topic, 1, PageColour.c_str()) == nullptr) return;
   // The browser fills the client area through the window's layout, so it
   // follows the window's size by itself.
@@ -69,6 +72,22 @@ void TFormHelpBig::ShowTopic(unsigned topic, int height, int width) {
   show();
   raise();
   activateWindow();
+  // A window manager frames the window only once it maps it: the frame is
+  // placed again as soon as its size is known.
+  if (QWindow* window = windowHandle(); window != nullptr && PlacedMargins.isNull() && FrameWatch.isNull())
+    FrameWatch = new WindowWatch(window, [this] {
+      if (FrameMargins(*this) == PlacedMargins) return false;
+      framework::Handler([this] { PlaceFrame(); })();
+      // Gone only later: the next opening may want a watch of its own.
+      FrameWatch = nullptr;
+      return true;
+    });
+}
+
+void TFormHelpBig::PlaceFrame() {
+  // Qt sizes and places the client area, the form the outer frame.
+  PlacedMargins = FrameMargins(*this);
+  setGeometry(QRect(QPoint(0, 0), FrameSize).marginsRemoved(PlacedMargins));
 }
 
 void TFormHelpBig::HelpBrouserBeforeNavigate2(QObject*, const std::string& url, bool& cancel) {

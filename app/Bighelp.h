@@ -6,6 +6,7 @@
 #include "ui_Bighelp.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <string>
 #include <vector>
@@ -50,6 +51,16 @@ class TFormHelpBig : public QMainWindow, public Ui::TFormHelpBig {
   void EnableNext(bool enabled);
   // A step to topic after the one shown: what follows it is dropped.
   void RecordStep(int topic);
+  // Sizes the outer frame to FrameSize with its top-left corner at the
+  // screen's, as far as the window manager's frame is known.
+  void PlaceFrame();
+
+  // The outer frame's size: a fresh opening's, then the one the user gives it.
+  QSize FrameSize;
+  // The frame's margins when the frame was last placed.
+  QMargins PlacedMargins;
+  // Places the frame again once the window manager has framed the window.
+  QPointer<QObject> FrameWatch;
 };
 
 extern TFormHelpBig* FormHelpBig;

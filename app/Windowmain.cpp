@@ -4,6 +4,7 @@
 #include "Bighelp.h"
 #include "Fomhelp.h"
 #include "UiTexts.h"
+#include "WindowFrame.h"
 #include "Zolteye.h"
 #include "Zoltforum.h"
 #include "Zoltsecurity.h"
@@ -558,28 +559,6 @@ void TMainWindowForm::BuildLanguageMenu(SIniFileClass& settings) {
 
 namespace {
 
-// Offers every exposure of a window to its handler until the handler says it
-// is done. Exposures only: a move or resize that the handler made inside
-// the window's own move or resize would be undone by the rest of it.
-class WindowWatch : public QObject {
- public:
-  WindowWatch(QWindow* window, std::function<bool()> handler) : QObject(window), Handler(std::move(handler)) {
-    window->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose && Handler()) {
-      watched->removeEventFilter(this);
-      deleteLater();
-    }
-    return false;
-  }
-
- private:
-  std::function<bool()> Handler;
-};
-
 // The start of an edge of extent pixels that lies within the stretch of
 // length pixels from low on, as near the wanted start as may be; at low when
 // the edge is longer than the stretch.
@@ -623,14 +602,10 @@ void TMainWindowForm::FormShow(QObject*) {
   // placed again as soon as its size is known.
   if (QWindow* window = windowHandle(); window != nullptr && PlacedMargins.isNull())
     new WindowWatch(window, [this] {
-      if (FrameMargins() == PlacedMargins) return false;
+      if (FrameMargins(*this) == PlacedMargins) return false;
       framework::Handler([this] { PlaceFrame(); })();
       return true;
     });
-}
-
-QMargins TMainWindowForm::FrameMargins() const {
-  return windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
 }
 
 void TMainWindowForm::PlaceFrame() {
@@ -638,7 +613,7 @@ void TMainWindowForm::PlaceFrame() {
   const QRect area = (display != nullptr ? display : screen())->availableGeometry();
   // Qt sizes and places the client area, the settings file the outer frame;
   // the minimum size is the frame's too.
-  PlacedMargins = FrameMargins();
+  PlacedMargins = FrameMargins(*this);
   const QSize border(PlacedMargins.left() + PlacedMargins.right(), PlacedMargins.top() + PlacedMargins.bottom());
   setMinimumSize(MinimumFrameSize - border);
   const QSize extent = WantedFrameSize.boundedTo(area.size()).expandedTo(MinimumFrameSize);
@@ -669,7 +644,7 @@ void TMainWindowForm::closeEvent(QCloseEvent* event) {
 void TMainWindowForm::FormClose(QObject*, TCloseAction& Action) {
   Action = caHide;
   if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
-  const QRect frame = geometry().marginsAdded(FrameMargins());
+  const QRect frame = geometry().marginsAdded(FrameMargins(*this));
   SIniFileClass settings(ProgramFolder + "Velmora.ini");
   settings.SetIntValue("Width", frame.width());
   settings.SetIntValue("Height", frame.height());

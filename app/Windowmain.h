@@ -220,8 +220,6 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   // Sizes and places the outer frame as FormShow wants it, within the
   // available area of the screen it is wanted on.
   void PlaceFrame();
-  // The window manager's frame around the client area, as far as known.
-  QMargins FrameMargins() const;
 
   bool Shown = false;
   // The outer frame's size and place that FormShow read; no place: centred.

@@ -165,8 +165,9 @@ class Viewer : public HelpWindows {
 TEST_F(Viewer, FreshOpeningShowsTheContentsAtTheTopLeftCornerWithBackAndNextDisabled) {
   EXPECT_TRUE(Window->isVisible());
   EXPECT_EQ(Window->windowTitle(), u"ZoltHelp");
-  EXPECT_EQ(Window->pos(), QPoint(0, 0));
-  EXPECT_EQ(Window->size(), QSize(800, 600));
+  // 800 x 600 is the outer frame, as a form's size is.
+  ASSERT_NE(Window->frameGeometry().size(), Window->size()) << "no frame to tell apart from the client area";
+  EXPECT_EQ(Window->frameGeometry(), QRect(0, 0, 800, 600));
   EXPECT_TRUE(Shows(0));
   EXPECT_EQ(Window->HelpBrouser->LocationURL(), Folder() + "zolttemphelp.htm");
   ExpectButtons(false, false);
@@ -179,10 +180,14 @@ TEST_F(Viewer, FreshOpeningShowsTheContentsAtTheTopLeftCornerWithBackAndNextDisa
 }
 
 TEST_F(Viewer, LinkThenBackThenNext) {
+  // Moved and resized by the user: a topic moves the frame back to the
+  // corner and keeps its size.
   Window->move(120, 80);
+  Window->resize(640, 450);
+  const QSize frame = Window->frameGeometry().size();
   Link(12);
   EXPECT_TRUE(Shows(12));
-  EXPECT_EQ(Window->pos(), QPoint(0, 0));
+  EXPECT_EQ(Window->frameGeometry(), QRect(QPoint(0, 0), frame));
   ExpectButtons(true, false);
   ExpectHistory({0, 12}, 1);
 
@@ -284,14 +289,21 @@ TEST_F(Viewer, ExitHidesTheViewerAndTheNextOpeningStartsAfresh) {
 
   Window->ShowTopic(0, 600, 800);
   EXPECT_TRUE(Window->isVisible());
+  WaitFor([this] { return Window->frameGeometry() == QRect(0, 0, 800, 600); });
+  EXPECT_EQ(Window->frameGeometry(), QRect(0, 0, 800, 600));
   EXPECT_TRUE(Shows(0));
   ExpectHistory({0}, 0);
   ExpectButtons(false, false);
 
-  // Opening it again while it is shown starts afresh as well.
+  // Opening it again while it is shown, moved and resized, starts afresh as
+  // well.
   Link(12);
+  Window->move(120, 80);
+  Window->resize(640, 450);
   Window->ShowTopic(0, 600, 800);
   EXPECT_TRUE(Window->isVisible());
+  WaitFor([this] { return Window->frameGeometry() == QRect(0, 0, 800, 600); });
+  EXPECT_EQ(Window->frameGeometry(), QRect(0, 0, 800, 600));
   ExpectHistory({0}, 0);
   ExpectButtons(false, false);
 }

@@ -225,9 +225,9 @@ TEST_F(LanguageSwitchTest, F1OpensTheHelpViewer) {
   QTest::keyClick(Window, Qt::Key_F1);
   ASSERT_NE(FormHelpBig, nullptr);
   EXPECT_TRUE(FormHelpBig->isVisible());
-  EXPECT_EQ(FormHelpBig->width(), 800);
-  EXPECT_EQ(FormHelpBig->height(), 600);
-  EXPECT_EQ(FormHelpBig->frameGeometry().topLeft(), QPoint(0, 0));
+  // The outer frame, once the frame is known.
+  QTest::qWaitFor([] { return FormHelpBig->frameGeometry() == QRect(0, 0, 800, 600); });
+  EXPECT_EQ(FormHelpBig->frameGeometry(), QRect(0, 0, 800, 600));
 }
 
 }  // namespace
