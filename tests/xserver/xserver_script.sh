@@ -20,7 +20,9 @@ fail() {
 mark() { xprop -root VELMORA_TEST_MARK 2>/dev/null || true; }
 set_mark() { xprop -root -f VELMORA_TEST_MARK 8s -set VELMORA_TEST_MARK "$1"; }
 
-number=100
+# From 150 on: the C++ test of the same kind, which may run at the same time,
+# looks for its display from 100 on.
+number=150
 while grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
 Xvfb ":$number" -noreset -nolisten tcp -nolisten unix -screen 0 640x480x24 >/dev/null 2>&1 &
 other=$!
