@@ -57,8 +57,9 @@ MachineFacts ReadFacts(const fs::path& ini) {
   std::ifstream in(ini);
   std::string line;
   while (std::getline(in, line)) {
-    line = Trim(line);
-    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    // A ";" starts a comment anywhere on a line; no value holds one.
+    line = Trim(line.substr(0, line.find(';')));
+    if (line.empty() || line[0] == '#') continue;
     size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string key = Trim(line.substr(0, eq));

@@ -13,7 +13,8 @@ class Localization {
   explicit Localization(const std::string& folder);
 
   // Empties the table and fills it from Folder + language + ".loc", which
-  // is only read. A file that cannot be opened leaves the table empty.
+  // is only read. A file that cannot be opened leaves the table empty; a
+  // language holding "\\", "/" or ".." throws "Invalid localization name".
   void Load(const std::string& language);
 
   // The text of the first pair whose key equals this one exactly; throws

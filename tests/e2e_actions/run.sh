@@ -25,7 +25,7 @@ export VELMORA_MACHINE=$root/machine
 folder=$root/program
 mkdir -p "$folder/history" "$root/runtime"
 chmod 700 "$root/runtime"
-cp "$built/Velmora.ini" "$folder/"
+cp "$built/Velmora.ini" "$built/historylock" "$folder/"
 cp -r "$built/localization" "$built/help" "$folder/"
 cp "$velmora" "$folder/Velmora"
 

@@ -28,7 +28,7 @@ start_x_server || fail "no X server could be started"
 mkdir -p "$root/program/history" "$root/machine" "$root/session" "$root/runtime" "$root/config"
 chmod 700 "$root/runtime"
 cp "$1" "$root/program/Velmora"
-cp "$2/Velmora.ini" "$root/program/"
+cp "$2/Velmora.ini" "$2/historylock" "$root/program/"
 cp -r "$2/localization" "$2/help" "$root/program/"
 export VELMORA_MACHINE="$root/machine" VELMORA_SESSION="$root/session" XDG_RUNTIME_DIR="$root/runtime"
 export QT_QPA_PLATFORM=xcb

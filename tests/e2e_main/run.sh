@@ -28,7 +28,7 @@ start_x_server || fail "no X server could be started"
 
 mkdir -p "$root/program" "$root/machine" "$root/session"
 cp "$program" "$root/program/Velmora"
-cp "$layout/Velmora.ini" "$root/program/"
+cp "$layout/Velmora.ini" "$layout/historylock" "$root/program/"
 cp -r "$layout/localization" "$layout/help" "$root/program/"
 mkdir -p "$root/program/history"
 export VELMORA_MACHINE="$root/machine" VELMORA_SESSION="$root/session"

@@ -71,7 +71,7 @@ folder="$work/Program Files/Velmora"
 mkdir -p "$folder/history"
 cp "$tray_exe" "$folder/VelmoraTray"
 cp "$velmora_exe" "$folder/Velmora"
-cp "$program_dir/Velmora.ini" "$folder/"
+cp "$program_dir/Velmora.ini" "$program_dir/historylock" "$folder/"
 cp -r "$program_dir/localization" "$program_dir/help" "$folder/"
 export VELMORA_MACHINE="$work/machine" VELMORA_SESSION="$work/session" QT_QPA_PLATFORM=xcb
 

@@ -180,6 +180,27 @@ TEST_F(LocalizationTest, AReadOnlyFileLoadsAndStaysAsItWas) {
   EXPECT_EQ(velmora::test::ReadHostFile(HostFile("ReadOnly")), bytes);
 }
 
+TEST_F(LocalizationTest, ANameThatLeavesTheFolderIsRefusedAndNothingIsRead) {
+  // Language files that such names would reach from the language folder.
+  WriteHostFile(Machine.Root / "elsewhere" / "evil.loc", WideFileBytes(u"\uFEFFKey\r\nEvil\r\n"));
+  WriteHostFile(Machine.Program / "evil.loc", WideFileBytes(u"\uFEFFKey\r\nEvil\r\n"));
+  Write("English", u"Key\r\nText\r\n");
+  for (const char* name : {"..\\..\\elsewhere\\evil", "../../elsewhere/evil", "..\\evil", "sub\\English",
+                           "sub/English", "..", "..English"}) {
+    SCOPED_TRACE(name);
+    Localization table(Folder());
+    table.Load("English");
+    std::string thrown;
+    try {
+      table.Load(name);
+    } catch (const char* text) {
+      thrown = text;
+    }
+    EXPECT_EQ(thrown, "Invalid localization name");
+    EXPECT_TRUE(table.Table.empty());
+  }
+}
+
 TEST_F(LocalizationTest, TextsComeInCodePage1251) {
   const Localization table = Loaded(u"SpeedButton1Str\r\nПрименить\r\nКлюч\r\nЁж ё №\r\nMixed\r\na\u4E2Db\u20ACc\r\n"s);
   EXPECT_EQ(table.Translate(u"SpeedButton1Str"), "Применить");

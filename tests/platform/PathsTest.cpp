@@ -136,7 +136,11 @@ INSTANTIATE_TEST_SUITE_P(Values, MachineAccount,
                                            AccountCase{"ADMINISTRATOR", true, true}, AccountCase{"user", true, false},
                                            AccountCase{"User", true, false}, AccountCase{"USER", true, false},
                                            AccountCase{"", false, false}, AccountCase{"admin", false, false},
-                                           AccountCase{"users", false, false}, AccountCase{"guest", false, false}));
+                                           AccountCase{"users", false, false}, AccountCase{"guest", false, false},
+                                           // A ";" starts a comment wherever it stands.
+                                           AccountCase{"user;", true, false},
+                                           AccountCase{"administrator ; the default", true, true},
+                                           AccountCase{"User;administrator", true, false}));
 
 TEST(Machine, FolderThatCannotBeCreatedIsReported) {
   TestMachine machine;

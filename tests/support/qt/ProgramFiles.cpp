@@ -1,5 +1,7 @@
 #include "support/qt/ProgramFiles.h"
 
+#include <fstream>
+
 namespace fs = std::filesystem;
 
 namespace velmora::test {
@@ -13,6 +15,7 @@ void InstallProgramFiles(const TestMachine& machine) {
     fs::copy(data / folder, machine.Program / folder,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::create_directories(machine.Program / "history");
+  std::ofstream(machine.Program / "historylock", std::ios::app);
 }
 
 }  // namespace velmora::test

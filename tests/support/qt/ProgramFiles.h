@@ -12,7 +12,7 @@ namespace velmora::test {
 std::filesystem::path DataFolder();
 
 // Copies Velmora.ini, localization/ and help/ into the program folder and
-// creates the empty history/ folder.
+// creates the empty history/ folder and the history's lock file.
 void InstallProgramFiles(const TestMachine& machine);
 
 }  // namespace velmora::test
