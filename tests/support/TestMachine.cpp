@@ -31,8 +31,9 @@ TestMachine::TestMachine() {
 TestMachine::~TestMachine() {
   std::error_code ec;
   fs::permissions(Root, fs::perms::owner_all, fs::perm_options::add, ec);
+  // A link is not followed: it may lead out of the folder, to /dev/zero say.
   for (auto it = fs::recursive_directory_iterator(Root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(Root, ec);
   ProgramFolder = "./";
 }

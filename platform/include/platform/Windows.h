@@ -2,7 +2,9 @@
 // lock file in the session folder (VELMORA_SESSION, else
 // $XDG_RUNTIME_DIR/velmora-session, else /tmp/velmora-session-<uid>), held
 // locked by the process while the window exists, so that a process that dies
-// leaves no registration that FindWindowA would find.
+// leaves no registration that FindWindowA would find. A session folder that
+// is not a real folder of this user's is never used: its fault is named on
+// the standard error, and windows are then neither registered nor found.
 #pragma once
 
 #include <string>
@@ -21,12 +23,13 @@ class WindowRegistration {
   void SetTitle(const std::string& title);
 
  private:
+  int Folder = -1;  // the session folder it was made in
   int File = -1;
-  std::string Path;
+  std::string Name;
   std::string ClassName;
 };
 
-// The session folder in use (created on first use).
+// The session folder in use (created, with mode 0700, on first use).
 std::string SessionFolder();
 
 }  // namespace platform
