@@ -96,7 +96,11 @@ void TFormHelpBig::HelpBrouserBeforeNavigate2(QObject*, const std::string& url, 
     return;
   }
   if (url.empty()) return;
-  if (url.find("http://") != std::string::npos) {
+  // Only a web address goes to the shell: a local path may hold "http://"
+  // further on, and the shell would start the program it names.
+  std::string scheme = url.substr(0, 7);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme == "http://") {
     ShellExecuteA(framework::HandleOf(this), "open", url.c_str(), nullptr, nullptr, SW_SHOW);
     cancel = true;
     return;

@@ -5,6 +5,7 @@
 #include "ErrorLog/ErrorLog.h"
 
 #include <framework/Application.h>
+#include <framework/Dialogs.h>
 
 #include <windows.h>
 
@@ -22,8 +23,11 @@ char* Arguments[] = {ProgramName, nullptr};
 
 int WinMain() {
   char path[4096] = {};
-  GetModuleFileNameA(nullptr, path, sizeof path - 1);
-  ProgramFolder = ProgramFolderOf(path);
+  // A program file that has no Windows path, or one longer than the buffer,
+  // leaves the program no folder of its own; it takes no other in its place.
+  const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path - 1);
+  const bool named = length != 0 && length < sizeof path - 1;
+  if (named) ProgramFolder = ProgramFolderOf(path);
 
   TApplication application(ArgumentCount, Arguments);
   Application->UnknownErrorMessage = "Unknown error occurred. Please inform Ostrand about this error";
@@ -35,6 +39,11 @@ int WinMain() {
     QIcon icon;
     for (const int size : {16, 32, 48}) icon.addFile(QString::asprintf(":/program/%d.png", size));
     Application->setWindowIcon(icon);
+    if (!named) {
+      MessageBoxA(nullptr, "Error loading program files. Reinstalling the program can fix this error", "Velmora Error",
+                  MB_ICONERROR | MB_OK);
+      return 0;
+    }
     Application->CreateForm(MainWindowForm);
     Application->Run();
   } catch (const Exception& failure) {

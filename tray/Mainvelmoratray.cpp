@@ -7,16 +7,20 @@
 
 #include <QMenu>
 
+#include <optional>
 #include <string>
 
 unsigned char FirstPaintDone = 0;
 
 namespace {
 
-// The folder of the launcher's executable file, with its trailing backslash.
-std::string OwnFolder() {
+// The folder of the launcher's executable file, with its trailing backslash;
+// nothing when the file has no Windows path or one longer than the buffer.
+std::optional<std::string> OwnFolder() {
   std::string path(4096, '\0');
-  path.resize(GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size())));
+  const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  if (length == 0 || length >= path.size()) return std::nullopt;
+  path.resize(length);
   return path.substr(0, path.rfind('\\') + 1);
 }
 
@@ -51,8 +55,10 @@ void TVelmoraTray::paintEvent(QPaintEvent*) { FormPaint(this); }
 
 void TVelmoraTray::FormPaint(QObject*) {
   if (FirstPaintDone == 1) {
-    const std::string command = "\"" + OwnFolder() + "Velmora.exe\"";
-    if (WinExec(command.c_str(), SW_SHOWNORMAL) <= 32)
+    // Without a folder of its own the launcher cannot name the main program,
+    // and starts none found elsewhere.
+    const std::optional<std::string> folder = OwnFolder();
+    if (!folder || WinExec(("\"" + *folder + "Velmora.exe\"").c_str(), SW_SHOWNORMAL) <= 32)
       MessageBoxA(framework::HandleOf(this), "Velmora.exe not found", "Velmora Error", MB_ICONERROR | MB_OK);
   }
   FirstPaintDone = 1;

@@ -208,7 +208,10 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
   while (struct dirent* entry = ::readdir(dir)) {
     const std::string hostName = entry->d_name;
     if (hostName == "." || hostName == "..") continue;
-    const std::string ansiName = platform::Utf8ToAnsi(hostName);
+    // A name Windows forbids is no entry of a Windows folder.
+    const std::optional<std::string> windowsName = platform::WindowsName(hostName);
+    if (!windowsName) continue;
+    const std::string& ansiName = *windowsName;
     const std::string folded = platform::FoldName(ansiName);
     if (!NameMatches(wanted, folded)) continue;
     const fs::path full = hostFolder / hostName;

@@ -14,6 +14,10 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The characters that Windows forbids in a name but the separators, of
+// which "/" never stands in a host name and "\" separates a Windows path.
+constexpr const char* kForbidden = ":*?\"<>|";
+
 // The entry of folder whose name is component, ignoring case when no entry
 // has exactly those letters.
 fs::path Resolve(const fs::path& folder, const std::string& component) {
@@ -54,15 +58,24 @@ std::string FoldName(std::string_view ansi) {
   return folded;
 }
 
+std::optional<std::string> WindowsName(const std::string& hostName) {
+  if (hostName.find_first_of(kForbidden) != std::string::npos || hostName.find('\\') != std::string::npos)
+    return std::nullopt;
+  return Utf8ToAnsi(hostName);
+}
+
 std::optional<fs::path> HostPath(const std::string& windowsPath) {
-  // Windows takes "?" and "*" for wildcards in no path but a search pattern;
-  // a name that code page 1251 lacks reaches the program with "?" in it and
-  // would otherwise be matched to whichever entry folds alike.
-  if (windowsPath.find_first_of("?*") != std::string::npos) return std::nullopt;
   std::string rest = windowsPath;
+  const bool onDrive = rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':';
+  // A path whose names hold a character that Windows forbids names nothing:
+  // "?" and "*" are wildcards in a search pattern only, a name that code page 1251 lacks
+  // reaches the program with "?" in it and would otherwise be matched to
+  // whichever entry folds alike, and a colon past the drive's would make
+  // "Z:\a\http://b" the host's /a/http:/b.
+  if (rest.find_first_of(kForbidden, onDrive ? 2 : 0) != std::string::npos) return std::nullopt;
   fs::path base;
   fs::path start;
-  if (rest.size() >= 2 && std::isalpha(static_cast<unsigned char>(rest[0])) && rest[1] == ':') {
+  if (onDrive) {
     const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
     rest = rest.substr(2);
     if (drive == 'C') {
@@ -74,11 +87,12 @@ std::optional<fs::path> HostPath(const std::string& windowsPath) {
       base = MachineFolder() / (std::string("drive_") + static_cast<char>(std::tolower(drive)));
     }
     start = base;
-  } else if (!rest.empty() && IsSeparator(rest[0])) {
-    // The root of the current folder's drive.
-    const std::string current = WindowsPath(CurrentFolder());
-    return HostPath(current.substr(0, 2) + rest);
   } else {
+    // From the current folder, which needs a Windows path of its own.
+    const std::optional<std::string> current = WindowsPath(CurrentFolder());
+    if (!current) return std::nullopt;
+    // A path from the root of the current folder's drive.
+    if (!rest.empty() && IsSeparator(rest[0])) return HostPath(current->substr(0, 2) + rest);
     base = "/";
     start = CurrentFolder();
   }
@@ -120,7 +134,7 @@ std::optional<fs::path> HostPath(const std::string& windowsPath) {
   return exact;
 }
 
-std::string WindowsPath(const fs::path& hostPath) {
+std::optional<std::string> WindowsPath(const fs::path& hostPath) {
   fs::path absolute = hostPath.is_absolute() ? hostPath : CurrentFolder() / hostPath;
   absolute = absolute.lexically_normal();
   const fs::path driveC = DriveC().lexically_normal();
@@ -131,10 +145,14 @@ std::string WindowsPath(const fs::path& hostPath) {
     prefix = "C:";
     relative = underC == "." ? fs::path() : underC;
   }
-  std::string text = prefix + "\\" + Utf8ToAnsi(relative.generic_string());
-  for (char& c : text)
-    if (c == '/') c = '\\';
-  if (text.size() > 3 && text.back() == '\\') text.pop_back();
+  std::string text = prefix;
+  for (const fs::path& part : relative) {
+    if (part.empty()) continue;
+    const std::optional<std::string> name = WindowsName(part.string());
+    if (!name) return std::nullopt;
+    text += "\\" + *name;
+  }
+  if (text == prefix) text += "\\";
   return text;
 }
 

@@ -245,7 +245,8 @@ int Execute(const char* verb, const char* file, const char* parameters, const ch
   if (ExtensionOf(found.File->filename().string()) == "msc") {
     const Found console = FindFile("mmc.exe", {"C:\\WINDOWS\\system32\\"});
     if (!console.File) return SE_ERR_NOASSOC;
-    arguments.insert(arguments.begin(), platform::AnsiToUtf8(platform::WindowsPath(*found.File)));
+    // Found by a Windows path, so it has one.
+    arguments.insert(arguments.begin(), platform::AnsiToUtf8(platform::WindowsPath(*found.File).value()));
     return Start(*console.File, arguments, folder);
   }
   return Start(*found.File, arguments, folder);

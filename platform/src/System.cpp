@@ -26,7 +26,14 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR filename, DWORD size) {
     return 0;
   }
   buffer[n] = 0;
-  const std::string path = platform::WindowsPath(buffer);
+  // A program file with a name on its way that Windows forbids has no
+  // Windows path, and no other is given in its place.
+  const std::optional<std::string> windowsPath = platform::WindowsPath(buffer);
+  if (!windowsPath) {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  const std::string& path = *windowsPath;
   if (size == 0 || filename == nullptr) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

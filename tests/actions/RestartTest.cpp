@@ -76,7 +76,7 @@ TEST_F(ActionsTest, ApplyWithYesRestartsWindowsAfterWritingTheSettings) {
   OPTIMIZATION_DATA expected = before;
   expected.MenuShowDelay = 1;
   EXPECT_EQ(Describe(RegistrySettings()), Describe(expected));
-  GHistory history(platform::WindowsPath(folder / "history"), 512);
+  GHistory history(platform::WindowsPath(folder / "history").value(), 512);
   HISTORY_EVENT event;
   history.GetFirstEvent(event);
   ASSERT_EQ(event.Found, 1);

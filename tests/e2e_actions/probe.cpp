@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string command = argv[1];
-  ProgramFolder = platform::WindowsPath(argv[2]) + "\\";
+  ProgramFolder = platform::WindowsPath(argv[2]).value() + "\\";
   if (command == "settings") return PrintSettings();
   if (command == "history") return PrintHistory();
   if (command == "place" && argc == 4) return PrintPlace(argv[3]);

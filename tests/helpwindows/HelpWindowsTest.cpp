@@ -41,6 +41,7 @@ using velmora::test::WriteHostFile;
 
 const char* const kBook = "Help_Test.htm";
 const char* const kWebLink = "http://www.example.test/page.htm";
+const char* const kMailLink = "mailto:someone@example.test";
 
 std::string Topic(unsigned n, const std::string& size, const std::string& body) {
   const std::string number = std::to_string(n);
@@ -52,15 +53,17 @@ std::string Link(const std::string& href, const std::string& text) { return "<p>
 std::string TopicText(unsigned n) { return "This is topic " + std::to_string(n) + "."; }
 
 // Topics 0 to 13, each saying which it is. The contents (0) link to 12, 7, 5,
-// a topic the book lacks and a web page; 12 links to 7. Topic 3 is sized
-// 300 x 120 for the popup, topic 14 far larger than any screen.
-std::string Book() {
+// a topic the book lacks, a web page, a mail address and the local path
+// given; 12 links to 7. Topic 3 is sized 300 x 120 for the popup, topic 14
+// far larger than any screen.
+std::string Book(const std::string& localLink) {
   std::string topics;
   for (unsigned n = 0; n <= 14; ++n) {
     std::string body = "<p>" + TopicText(n) + "</p>";
     if (n == 0)
       body += Link("topic0012", "Twelve") + Link("topic0007", "Seven") + Link("topic0005", "Five") +
-              Link("topic0099", "Missing") + Link(kWebLink, "Web page");
+              Link("topic0099", "Missing") + Link(kWebLink, "Web page") + Link(kMailLink, "Mail") +
+              Link(localLink, "Local");
     if (n == 12) body += Link("topic0007", "Seven");
     topics += Topic(n, n == 3 ? "300,120" : n == 14 ? "1000000000,2147483647" : "250,90", body);
   }
@@ -108,6 +111,9 @@ class FakeOpener {
   }
   ~FakeOpener() { ::setenv("PATH", OldPath.c_str(), 1); }
 
+  // Ready for the next address.
+  void Forget() const { fs::remove(Record); }
+
   // The address opened; empty when nothing was opened within a few seconds.
   std::string Opened() const {
     for (int i = 0; i < 100 && !fs::exists(Record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -122,8 +128,12 @@ class FakeOpener {
 
 class HelpWindows : public ::testing::Test {
  protected:
-  void SetUp() override { WriteHostFile(Machine.Program / "help" / kBook, Book()); }
+  void SetUp() override { WriteHostFile(Machine.Program / "help" / kBook, Book(LocalLink())); }
   std::string Folder() const { return Machine.ProgramWinPath() + "help\\"; }
+  // A local path, on a drive as Windows writes one, that holds "http://"
+  // further on: read as a path it leads to LocalProgram().
+  std::string LocalLink() const { return "z:" + (Machine.Root / "x").string() + "/http://m"; }
+  fs::path LocalProgram() const { return Machine.Root / "x" / "http:" / "m"; }
 
   TestMachine Machine;
 };
@@ -262,6 +272,32 @@ TEST_F(Viewer, WebLinkGoesToTheSystemBrowserAndLeavesPageAndHistory) {
   // Links between topics are still followed by the viewer.
   Link(12);
   EXPECT_TRUE(Shows(12));
+}
+
+TEST_F(Viewer, OnlyAnAddressThatBeginsWithTheWebSchemeGoesToTheSystemBrowser) {
+  FakeOpener opener(Machine.Root);
+  const fs::path ran = Machine.Root / "ran.txt";
+  WriteHostFile(LocalProgram(), "#!/bin/sh\ntouch '" + ran.string() + "'\n");
+  fs::permissions(LocalProgram(), fs::perms::owner_all);
+  // Any other address is a link between topics, whose last four characters
+  // give the topic: none here, so the contents once more.
+  for (const std::string& href : {LocalLink(), std::string(kMailLink)}) {
+    SCOPED_TRACE(href);
+    ClickLink(Window->HelpBrouser, href);
+    EXPECT_TRUE(Shows(0));
+    ExpectButtons(true, false);
+  }
+  ExpectHistory({0, 0, 0}, 2);
+  // A web address, in any case, goes to the browser and is no step.
+  ClickLink(Window->HelpBrouser, kWebLink);
+  EXPECT_EQ(opener.Opened(), kWebLink);
+  opener.Forget();
+  Window->HelpBrouser->Navigate("HTTP://WWW.EXAMPLE.TEST/");
+  EXPECT_EQ(opener.Opened(), "HTTP://WWW.EXAMPLE.TEST/");
+  EXPECT_TRUE(Shows(0));
+  ExpectHistory({0, 0, 0}, 2);
+  // The program at the local path was never started.
+  EXPECT_FALSE(QTest::qWaitFor([&] { return fs::exists(ran); }, 1000));
 }
 
 TEST_F(Viewer, TopicTheBookLacksKeepsThePageAndStillCountsAsAStep) {

@@ -33,7 +33,7 @@ constexpr int kOldSnapshots = 2;
 // A store with that many snapshots in the host folder.
 void MakeStore(const fs::path& folder, int snapshots) {
   fs::create_directories(folder);
-  GOptimizations store(platform::WindowsPath(folder));
+  GOptimizations store(platform::WindowsPath(folder).value());
   for (int i = 0; i < snapshots; ++i) {
     HISTORY_EVENT event;
     event.MTU = 1000 + static_cast<DWORD>(i);

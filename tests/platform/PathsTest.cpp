@@ -71,6 +71,32 @@ TEST(Paths, WindowsPathOfHostPaths) {
   EXPECT_EQ(platform::WindowsPath("/"), "Z:\\");
 }
 
+// Each character that Windows forbids in names, in a host name: the name,
+// and any path through it, has no Windows counterpart, on either drive and
+// from the current folder.
+TEST(Paths, HostNamesWithACharacterWindowsForbidsHaveNoWindowsPath) {
+  TestMachine machine;
+  const fs::path driveC = machine.Machine / "drive_c";
+  for (const std::string name : {"a\\b", "a:b", "a*b", "a?b", "a\"b", "a<b", "a>b", "a|b", "|", "\\"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(platform::WindowsName(name), std::nullopt);
+    for (const fs::path& path : {machine.Program / name, machine.Program / name / "Velmora", driveC / name / "x"})
+      EXPECT_EQ(platform::WindowsPath(path), std::nullopt) << path;
+    fs::create_directories(machine.Program / name);
+    const fs::path saved = fs::current_path();
+    fs::current_path(machine.Program / name);
+    EXPECT_EQ(platform::HostPath("Velmora.ini"), std::nullopt);
+    EXPECT_EQ(platform::HostPath("..\\Velmora.ini"), std::nullopt);
+    EXPECT_EQ(platform::HostPath("\\tmp"), std::nullopt);
+    fs::current_path(saved);
+  }
+  // Every other character is a name's own; one the code page lacks is "?".
+  EXPECT_EQ(platform::WindowsName("a b;c'd,e=f[g]h+i%j#k&l{m}n!o~p^q@r$s`t"), "a b;c'd,e=f[g]h+i%j#k&l{m}n!o~p^q@r$s`t");
+  EXPECT_EQ(platform::WindowsName("\xD0\x9F\xE4\xB8\xAD.txt"), "\xCF?.txt");  // "П中.txt" in UTF-8
+  EXPECT_EQ(platform::WindowsPath(machine.Program / "a b" / "c;d"), machine.ProgramWinPath() + "a b\\c;d");
+  EXPECT_EQ(platform::WindowsPath(driveC / "x" / ""), "C:\\x");
+}
+
 TEST(Machine, IsCreatedWithItsDefaults) {
   TestMachine machine;
   ASSERT_TRUE(platform::EnsureMachine());

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -128,7 +130,7 @@ TEST(RefusedProgramFolder, NothingOfItIsReachedThroughASibling) {
   WriteHostFile(program / "Velmora.ini", "program");
   WriteHostFile(sibling / "Velmora.ini", "sibling");
   // What GetModuleFileNameA gives for a program in that folder.
-  const std::string folder = platform::WindowsPath(program) + "\\";
+  const std::string folder = platform::WindowsPath(program).value() + "\\";
   ASSERT_NE(folder.find("\\??\\"), std::string::npos) << folder;
 
   EXPECT_FALSE(CreateDirectoryA((folder + "history").c_str(), nullptr));
@@ -138,11 +140,44 @@ TEST(RefusedProgramFolder, NothingOfItIsReachedThroughASibling) {
   EXPECT_FALSE(fs::exists(sibling / "history"));
 }
 
-TEST(RefusedHostPath, IsNothingForEitherMarkAnywhere) {
+TEST(RefusedHostPath, IsNothingForACharacterWindowsForbidsAnywhere) {
   TestMachine machine;
   for (const std::string path : {"C:\\WINDOWS\\?", "C:\\WIN*\\inf", "a?b", "*", "Z:\\tmp\\x?\\y"})
     EXPECT_EQ(platform::HostPath(path), std::nullopt) << path;
+  for (const char forbidden : std::string(":*?\"<>|")) {
+    const std::string c(1, forbidden);
+    for (const std::string& path : {"C:\\WINDOWS\\a" + c + "b", "Z:\\tmp\\" + c + "\\y", "z:/tmp/x/http" + c + "//m",
+                                   "\\tmp\\a" + c, "ab" + c, c})
+      EXPECT_EQ(platform::HostPath(path), std::nullopt) << path;
+  }
   EXPECT_EQ(platform::HostPath("C:\\WINDOWS\\inf"), machine.Machine / "drive_c/WINDOWS/inf");
+  EXPECT_EQ(platform::HostPath("c:WINDOWS"), machine.Machine / "drive_c/WINDOWS");
+}
+
+// A name that Windows forbids is no entry of a Windows folder; a name that
+// the code page lacks shows with its marks, as above.
+TEST(RefusedHostNames, AreNotListed) {
+  TestMachine machine;
+  for (const std::string name : {"a\\b.loc", "a:b.loc", "a*b.loc", "a?b.loc", "a\"b.loc", "a<b.loc", "a>b.loc", "a|b.loc"})
+    WriteHostFile(machine.Program / name, "forbidden");
+  fs::create_directories(machine.Program / "a\"b");
+  WriteHostFile(machine.Program / (kChinese + ".loc"), "chinese");
+  WriteHostFile(machine.Program / "plain.loc", "plain");
+  for (const char* pattern : {"*", "*.loc", "a?b.loc", "a*"}) {
+    WIN32_FIND_DATAA data;
+    const HANDLE search = FindFirstFileA((machine.ProgramWinPath() + pattern).c_str(), &data);
+    std::vector<std::string> names;
+    if (search != INVALID_HANDLE_VALUE) {
+      names.emplace_back(data.cFileName);
+      while (FindNextFileA(search, &data)) names.emplace_back(data.cFileName);
+      FindClose(search);
+    }
+    names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return n == "." || n == ".."; }),
+                names.end());
+    const std::vector<std::string> expected =
+        std::string(pattern).starts_with("a") ? std::vector<std::string>{} : std::vector<std::string>{"??.loc", "plain.loc"};
+    EXPECT_EQ(names, expected) << pattern;
+  }
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(WinExecTest, DoesNotWaitForTheProgramAndLeavesNoChild) {
   const fs::path waiter = Machine.Root / "waiter";
   WriteExecutable(waiter, "#!/bin/sh\nread line < '" + pipe.string() + "'\nprintf '[%s]\\nend\\n' \"$line\" > '" +
                               Record.string() + "'\n");
-  ASSERT_GT(WinExec(("\"" + platform::WindowsPath(waiter) + "\"").c_str(), SW_SHOWNORMAL), 31u);
+  ASSERT_GT(WinExec(("\"" + platform::WindowsPath(waiter).value() + "\"").c_str(), SW_SHOWNORMAL), 31u);
   int status = 0;
   errno = 0;
   EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);

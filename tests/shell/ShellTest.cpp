@@ -244,6 +244,53 @@ TEST_F(Shell, HandsAddressesToTheHostOpener) {
   }
 }
 
+TEST_F(Shell, NeverLooksUpAnAddressOrANameWithAColonAsAProgram) {
+  // Programs stand wherever an address, read as a path, would lead: from the
+  // current folder and in system32. Each notes its start in planted.
+  const fs::path current = Machine.Root / "current";
+  const fs::path planted = Machine.Root / "planted";
+  for (const fs::path& file : {current / "http:" / "example.test" / "run", current / "HTTPS:" / "example.test" / "run",
+                               current / "ftp:" / "example.test" / "run", System32 / "mailto:someone@example.test",
+                               System32 / "Mailto:someone@example.test.exe"})
+    WriteRecordingTool(file, planted);
+  // The host PATH holds only a folder of this test, and the current folder
+  // is the one above, while the test runs.
+  struct Surroundings {
+    Surroundings(const fs::path& path, const fs::path& folder) : Folder(fs::current_path()) {
+      const char* saved = std::getenv("PATH");
+      Path = saved != nullptr ? saved : "";
+      ::setenv("PATH", path.c_str(), 1);
+      fs::current_path(folder);
+    }
+    ~Surroundings() {
+      fs::current_path(Folder);
+      ::setenv("PATH", Path.c_str(), 1);
+    }
+    fs::path Folder;
+    std::string Path;
+  };
+  const fs::path bin = Machine.Root / "bin";
+  fs::create_directories(bin);
+  const Surroundings surroundings(bin, current);
+
+  // Another scheme, or a web address further on in a path, makes a name with
+  // a colon, which Windows refuses: nothing is started.
+  for (const std::string& file : {std::string("ftp://example.test/run"), "Z:" + current.string() + "/http://example.test/run",
+                                  "z:" + current.string() + "\\http:\\example.test\\run"})
+    EXPECT_EQ(Execute(file.c_str()), SE_ERR_FNF) << file;
+  const std::vector<std::string> addresses = {"http://example.test/run", "HTTPS://example.test/run",
+                                              "mailto:someone@example.test", "Mailto:someone@example.test.exe"};
+  // Without the host's opener an address is opened by nothing.
+  for (const std::string& address : addresses) EXPECT_EQ(Execute(address.c_str()), SE_ERR_NOASSOC) << address;
+  WriteRecordingTool(bin / "xdg-open", RecordFile);
+  for (const std::string& address : addresses) {
+    const std::optional<Record> record = RunAndRecord(address.c_str());
+    ASSERT_TRUE(record) << address;
+    EXPECT_EQ(record->Arguments, std::vector<std::string>{address});
+  }
+  EXPECT_FALSE(fs::exists(planted));
+}
+
 TEST_F(Shell, DoesNotWaitForTheProgramAndLeavesNoChild) {
   // The tool blocks until the test writes to its pipe, which happens only
   // after the shell has answered.

@@ -56,7 +56,7 @@ void TestMachine::SetMemory(uint64_t bytes) {
   WriteIni();
 }
 
-std::string TestMachine::ProgramWinPath() const { return platform::WindowsPath(Program) + "\\"; }
+std::string TestMachine::ProgramWinPath() const { return platform::WindowsPath(Program).value() + "\\"; }
 
 std::vector<std::string> TestMachine::ErrorLogEntries() const {
   std::vector<std::string> entries;

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -185,6 +186,64 @@ INSTANTIATE_TEST_SUITE_P(Folders, LauncherFolderTest, ::testing::Values("", "Pro
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(*info.param == '\0' ? "Plain" : "WithBlanks");
                          });
+
+// A folder whose name holds a character that Windows forbids in names, and
+// where a program stands that the launcher's command line would start if
+// the folder's name were taken into a Windows path: from a"b the quoted
+// word ends at the inner quote, at the program a beside the folder; a\b
+// would be the folder b in a.
+struct ForbiddenFolder {
+  const char* Name;
+  const char* Folder;
+  const char* Elsewhere;
+};
+
+void PrintTo(const ForbiddenFolder& c, std::ostream* out) { *out << c.Name; }
+
+// The test's current folder, and so a child's, while it lives.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const fs::path& folder) : Saved(fs::current_path()) { fs::current_path(folder); }
+  ~CurrentFolder() { fs::current_path(Saved); }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+ private:
+  fs::path Saved;
+};
+
+class LauncherForbiddenFolderTest : public LauncherTest, public ::testing::WithParamInterface<ForbiddenFolder> {};
+
+TEST_P(LauncherForbiddenFolderTest, EachRequestShowsTheBoxAndStartsNothing) {
+  InstallLauncher(GetParam().Folder);
+  InstallFakeVelmora();
+  // A main program also stands in the launcher's current folder.
+  const fs::path current = Machine.Root / "current";
+  for (const fs::path& elsewhere : {Machine.Program / GetParam().Elsewhere, current / "Velmora"}) {
+    fs::create_directories(elsewhere.parent_path());
+    std::ofstream(elsewhere) << "#!/bin/sh\necho started >> '" << Starts.string() << "'\n";
+    fs::permissions(elsewhere, fs::perms::owner_all);
+  }
+  std::unique_ptr<ChildProcess> launcher;
+  {
+    const CurrentFolder inCurrent(current);
+    launcher = StartLauncher();
+  }
+  ASSERT_TRUE(LauncherIdle(*launcher));
+
+  Display.DoubleClick(Icon());
+  EXPECT_TRUE(AnswerNotFoundBox());
+  ASSERT_TRUE(ChooseFromMenu("Down Return"));
+  EXPECT_TRUE(AnswerNotFoundBox());
+  EXPECT_TRUE(StartsReach(0));
+  EXPECT_TRUE(launcher->Running());
+  EXPECT_EQ(Display.TrayIcons(kLauncherClass).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LauncherForbiddenFolderTest,
+                         ::testing::Values(ForbiddenFolder{"Quote", "a\"b", "a"},
+                                           ForbiddenFolder{"Backslash", "a\\b", "a/b/Velmora"}),
+                         [](const ::testing::TestParamInfo<ForbiddenFolder>& info) { return info.param.Name; });
 
 TEST_F(LauncherTest, LaunchVelmoraStartsItOnceEachTime) {
   InstallLauncher();

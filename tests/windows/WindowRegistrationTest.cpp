@@ -291,7 +291,7 @@ TEST(WindowRegistrations, AProgramStartedByAKilledProcessDoesNotKeepItsWindow) {
   WriteHostFile(sleeper, "#!/bin/sh\necho $$ > '" + pidFile.string() + ".part'\nmv '" + pidFile.string() + ".part' '" +
                              pidFile.string() + "'\nexec sleep 60\n");
   fs::permissions(sleeper, fs::perms::owner_all);
-  Child owner({"start", "TVelmoraTray", "VelmoraTray", "\"" + platform::WindowsPath(sleeper) + "\""});
+  Child owner({"start", "TVelmoraTray", "VelmoraTray", "\"" + platform::WindowsPath(sleeper).value() + "\""});
   ASSERT_TRUE(owner.Ready());
   for (int i = 0; i < 1000 && !fs::exists(pidFile); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const pid_t started = static_cast<pid_t>(std::atoi(ReadHostFile(pidFile).c_str()));

@@ -4,7 +4,8 @@
 #include "types.h"
 
 // The running program's full path as a Z: path; returns the characters
-// copied without the terminator (size when the path was cut).
+// copied without the terminator (size when the path was cut), or 0 with
+// ERROR_INVALID_NAME when a name on the path is one Windows forbids.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR filename, DWORD size);
 
 // The Windows folder, "C:\WINDOWS"; returns its length, or the size needed

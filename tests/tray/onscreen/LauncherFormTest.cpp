@@ -109,7 +109,7 @@ TEST_P(LauncherAnswerTest, AnAnswerOf32OrLessShowsTheNotFoundBox) {
 
   form.FormPaint(form.Show);
   const std::string velmora =
-      platform::WindowsPath(fs::canonical("/proc/self/exe").parent_path() / "Velmora.exe");
+      platform::WindowsPath(fs::canonical("/proc/self/exe").parent_path() / "Velmora.exe").value();
   ASSERT_EQ(WinExecCalls.size(), 1u);
   EXPECT_EQ(WinExecCalls[0].CommandLine, "\"" + velmora + "\"");
   EXPECT_EQ(WinExecCalls[0].ShowCommand, static_cast<UINT>(SW_SHOWNORMAL));
