@@ -1,0 +1,191 @@
+// The main window's actions: Apply, Reset, Restore and Delete-all, the state
+// of the history buttons, the tool buttons and the unhiding of the Windows
+// components.
+#include "Windowmain.h"
+
+#include "UiTexts.h"
+
+#include "Catalog.h"
+#include "History.h"
+#include "SystemTools.h"
+
+#include <framework/BusyCursor.h>
+
+#include <windows.h>
+
+#include <string>
+
+using framework::BusyCursor;
+
+namespace {
+
+// What the history store threw while the action ran: its code as "error N"
+// or its text; empty when the action succeeded. Anything else passes on.
+constexpr const char* NoHistoryEvent = "History event doesn't exist";
+
+template <class Action>
+std::string HistoryFailure(Action action) {
+  try {
+    action();
+  } catch (int code) {
+    return "error " + std::to_string(code);
+  } catch (const char* text) {
+    return text;
+  }
+  return {};
+}
+
+}  // namespace
+
+void TMainWindowForm::ReportHistoryFailure(const std::string& what) {
+  ShowBox(what + ", so no setting was changed.", "Velmora Error", MB_ICONERROR | MB_OK);
+  ShowCurrentSettings();
+}
+
+// An unusable registry stops Apply and Restore before they store or change
+// anything; the controls are not read back, since every read would fail too.
+void TMainWindowForm::ReportRegistryFailure(const RegistryUnusable& failure) {
+  ShowBox("The registry of this machine cannot be used (error " + std::to_string(failure.Code) +
+              "), so nothing was stored or changed.",
+          "Velmora Error", MB_ICONERROR | MB_OK);
+}
+
+void TMainWindowForm::SpeedButton1Click(QObject*) {
+  if (HelpMode) {
+    EndHelpMode();
+    return;
+  }
+  if (ShowBox(UiText(u"DAgreeSpeedButton1Str"), UiText(u"NAgreeSpeedButton1Str"), MB_ICONQUESTION | MB_OKCANCEL) !=
+      IDOK)
+    return;
+  const OPTIMIZATION_DATA data = SettingsFromControls();
+  std::string failure;
+  try {
+    BusyCursor busy(this);
+    failure = HistoryFailure([&] { ApplySettings(data, HISTORY_KIND_OPTIMIZATION); });
+    if (failure.empty()) ShowCurrentSettings();
+  } catch (const RegistryUnusable& unusable) {
+    ReportRegistryFailure(unusable);
+    return;
+  }
+  if (!failure.empty()) {
+    ReportHistoryFailure("The current settings could not be stored in the history (" + failure + ")");
+    return;
+  }
+  if (ShowBox(UiText(u"DDoneSpeedButton1Str"), UiText(u"NDoneSpeedButton1Str"), MB_ICONINFORMATION | MB_YESNO) != IDYES)
+    return;
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token);
+  TOKEN_PRIVILEGES privileges{};
+  LookupPrivilegeValueA(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid);
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
+  ExitWindowsEx(EWX_REBOOT | EWX_FORCE, 0);
+}
+
+void TMainWindowForm::CancelSpeedButtonClick(QObject*) {
+  if (HelpMode) {
+    EndHelpMode();
+    return;
+  }
+  if (ShowBox(UiText(u"DAgreeCancelSpeedButtonStr"), UiText(u"NAgreeCancelSpeedButtonStr"),
+              MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+    return;
+  ShowCurrentSettings();
+  ShowBox(UiText(u"DDoneCancelSpeedButtonStr"), UiText(u"NDoneCancelSpeedButtonStr"), MB_ICONINFORMATION);
+}
+
+void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
+  if (HelpMode) {
+    EndHelpMode();
+    ShowHelpTopic(59);
+    return;
+  }
+  const QList<QTreeWidgetItem*> selected = HistoryListView->selectedItems();
+  if (selected.isEmpty()) return;
+  if (ShowBox(UiText(u"DAgreeRestoreStr"), UiText(u"NAgreeRestoreStr"), MB_ICONQUESTION | MB_OKCANCEL) != IDOK) return;
+  const int id = HistoryEvents[HistoryListView->indexOfTopLevelItem(selected.front())].RecordID;
+  std::string failure;
+  try {
+    failure = HistoryFailure([id] { RestoreHistoryEvent(id); });
+  } catch (const RegistryUnusable& unusable) {
+    ReportRegistryFailure(unusable);
+    return;
+  }
+  if (failure == NoHistoryEvent) {
+    ReportHistoryFailure("The chosen history entry could not be read (" + failure + ")");
+    return;
+  }
+  if (!failure.empty()) {
+    ReportHistoryFailure("The current settings could not be stored in the history (" + failure + ")");
+    return;
+  }
+  ShowBox(UiText(u"DRestoreStr"), UiText(u"NRestoreStr"), MB_ICONINFORMATION);
+  ShowCurrentSettings();
+}
+
+void TMainWindowForm::DelSpeedButtonClick(QObject*) {
+  if (HelpMode) {
+    EndHelpMode();
+    ShowHelpTopic(60);
+    return;
+  }
+  if (ShowBox(UiText(u"DAgreeClearHistoryStr"), UiText(u"NAgreeClearHistoryStr"), MB_ICONQUESTION | MB_OKCANCEL) !=
+      IDOK)
+    return;
+  ClearHistory();
+  HistoryListView->clear();
+  restoreSpeedButton->setEnabled(false);
+  DelSpeedButton->setEnabled(false);
+}
+
+void TMainWindowForm::HistoryListViewClick(QObject*) {
+  restoreSpeedButton->setEnabled(!HistoryListView->selectedItems().isEmpty());
+}
+
+void TMainWindowForm::ReportToolStart(bool started) {
+  if (!started) ShowBox(UiText(u"DNotFindProgram"), UiText(u"NNotFindProgram"), MB_ICONINFORMATION);
+}
+
+void TMainWindowForm::RunTool(bool (*launcher)(), int topic) {
+  if (HelpMode) {
+    EndHelpMode();
+    ShowHelpTopic(topic);
+    return;
+  }
+  ReportToolStart(launcher());
+}
+
+void TMainWindowForm::SFCSpeedButtonClick(QObject*) {
+  // Its topic was shown when the mouse went down.
+  if (HelpMode) {
+    EndHelpMode();
+    return;
+  }
+  ReportToolStart(RunSfcScan());
+}
+
+void TMainWindowForm::MSCONFIGSpeedButtonClick(QObject*) { RunTool(RunMsconfig, 39); }
+void TMainWindowForm::DefragmentSpeedButtonClick(QObject*) { RunTool(RunDefragmenter, 40); }
+void TMainWindowForm::NtBackupSpeedButtonClick(QObject*) { RunTool(RunNtBackup, 41); }
+void TMainWindowForm::RegeditSpeedButtonClick(QObject*) { RunTool(RunRegistryEditor, 42); }
+void TMainWindowForm::DevmenedgerSpeedButtonClick(QObject*) { RunTool(RunDeviceManager, 43); }
+void TMainWindowForm::DiskSpeedButtonClick(QObject*) { RunTool(RunDiskManagement, 44); }
+void TMainWindowForm::DRXDSpeedButtonClick(QObject*) { RunTool(RunDxDiag, 45); }
+void TMainWindowForm::UserMSpeedButtonClick(QObject*) { RunTool(RunLocalUsers, 46); }
+void TMainWindowForm::WindowsUpdateSpeedButtonClick(QObject*) { RunTool(RunWindowsUpdate, 47); }
+void TMainWindowForm::SevicesGrpeditSpeedButtonClick(QObject*) { RunTool(RunServices, 48); }
+void TMainWindowForm::GpeditSpeedButtonClick(QObject*) { RunTool(RunGroupPolicy, 49); }
+
+void TMainWindowForm::DisableHideSpeedButtonClick(QObject*) {
+  if (HelpMode) {
+    EndHelpMode();
+    ShowHelpTopic(61);
+    return;
+  }
+  if (ShowHiddenComponents())
+    ShowBox(UiText(u"DClearSysocInfStr"), UiText(u"NClearSysocInfStr"), MB_ICONINFORMATION);
+  else
+    ShowBox(UiText(u"DNotFindProgram"), UiText(u"NNotFindProgram"), MB_ICONINFORMATION);
+}
