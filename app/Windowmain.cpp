@@ -6,6 +6,7 @@
 #include "Bighelp.h"
 #include "Fomhelp.h"
 #include "WindowFrame.h"
+#include "WindowmainTopics.h"
 #include "WindowmainTree.h"
 #include "Zolteye.h"
 #include "Zoltforum.h"
@@ -136,117 +137,41 @@ void TMainWindowForm::ConnectHandlers() {
        &Form::HungApplicationTimeOutValue_TIMEOUTCheckBoxClick);
   bind(HiGroupCheckBox, &QCheckBox::toggled, &Form::HiGroupCheckBoxClick);
 
-  bind(StartMenuDelay_DELAYCSpinEdit, &TCSpinEdit::Change, &Form::StartMenuDelay_DELAYCSpinEditChange);
-  for (QWidget* control : std::initializer_list<QWidget*>{StartMenuDelay_DELAYGroupBox, StartMenuDelay_DELAYStaticText,
-                                                          StartMenuDelay_DELAYMSStaticText})
-    click(control, &Form::StartMenuDelay_DELAYCSpinEditChange);
-  bind(SynchronizationTimeCSpinEdit, &TCSpinEdit::Change, &Form::SynchronizationTimeCSpinEditChange);
-  bind(VUnitSizeCSpinEdit, &TCSpinEdit::Change, &Form::VUnitSizeCSpinEditChange);
-  bind(VDefaultTimetoLiveSettingCSpinEdit, &TCSpinEdit::Change, &Form::VDefaultTimetoLiveSettingCSpinEditChange);
-  bind(VTCPIPWindowSizeCSpinEdit, &TCSpinEdit::Change, &Form::VTCPIPWindowSizeCSpinEditChange);
-  bind(ServiceTimeOutValue_TIMEOUTCSpinEdit, &TCSpinEdit::Change, &Form::ServiceTimeOutValue_TIMEOUTCSpinEditChange);
-  bind(ApplicationTimeOutValue_TIMEOUTCSpinEdit, &TCSpinEdit::Change,
-       &Form::ApplicationTimeOutValue_TIMEOUTCSpinEditChange);
-  bind(HungApplicationTimeOutValue_TIMEOUTCSpinEdit, &TCSpinEdit::Change,
-       &Form::HungApplicationTimeOutValue_TIMEOUTCSpinEditChange);
+  bind(SpeedButton1, &QAbstractButton::clicked, &Form::SpeedButton1Click);
+  bind(CancelSpeedButton, &QAbstractButton::clicked, &Form::CancelSpeedButtonClick);
+  new framework::ListClick(HistoryListView, [this] { HistoryListViewClick(HistoryListView); });
+  bind(SFCSpeedButton, &QAbstractButton::clicked, &Form::SFCSpeedButtonClick);
 
-  framework::OnEnter(ContigFileAllocSizeComboBox, std::bind_front(&Form::ContigFileAllocSizeComboBoxEnter, this));
-  click(ContigFileAllocSizeGroupBox, &Form::ContigFileAllocSizeComboBoxEnter);
-  click(ByteStaticText, &Form::ContigFileAllocSizeComboBoxEnter);
+  bind(SpeedButton2, &QAbstractButton::clicked, &Form::SpeedButton2Click);
+  bind(MWhatisit, &QAction::triggered, &Form::SpeedButton2Click);
+  // Every control that shows a help topic, and the other handlers of the
+  // events that show them.
+  for (const HelpTopicRow& row : topics::Rows) {
+    QWidget* control = FormControl<QWidget>(row.Control);
+    switch (row.Event) {
+      case HelpEvent::MouseDown:
+        mouseDown(control, std::get<HelpTopicRow::Mouse>(row.Handler));
+        break;
+      case HelpEvent::Click:
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+          bind(button, &QAbstractButton::clicked, std::get<HelpTopicRow::Notify>(row.Handler));
+        else
+          click(control, std::get<HelpTopicRow::Notify>(row.Handler));
+        break;
+      case HelpEvent::Change:
+        bind(FormControl<TCSpinEdit>(row.Control), &TCSpinEdit::Change, std::get<HelpTopicRow::Notify>(row.Handler));
+        break;
+      case HelpEvent::Enter:
+        framework::OnEnter(control, std::bind_front(std::get<HelpTopicRow::Notify>(row.Handler), this));
+        break;
+    }
+  }
   // The help mode gives the cluster-size group the focus; a group box that
   // may not take it hands it on to its override box. Clicks may give it the
   // focus, the Tab key still passes it by.
   ContigFileAllocSizeGroupBox->setFocusPolicy(Qt::ClickFocus);
   framework::OnMouseMove(ContigFileAllocSizeGroupBox,
                          std::bind_front(&Form::ContigFileAllocSizeGroupBoxMouseMove, this));
-  mouseDown(ContigFileAllocSizeCheckBox, &Form::ContigFileAllocSizeCheckBoxMouseDown);
-
-  bind(SpeedButton1, &QAbstractButton::clicked, &Form::SpeedButton1Click);
-  bind(CancelSpeedButton, &QAbstractButton::clicked, &Form::CancelSpeedButtonClick);
-  bind(restoreSpeedButton, &QAbstractButton::clicked, &Form::restoreSpeedButtonClick);
-  bind(DelSpeedButton, &QAbstractButton::clicked, &Form::DelSpeedButtonClick);
-  new framework::ListClick(HistoryListView, [this] { HistoryListViewClick(HistoryListView); });
-  bind(SFCSpeedButton, &QAbstractButton::clicked, &Form::SFCSpeedButtonClick);
-  bind(MSCONFIGSpeedButton, &QAbstractButton::clicked, &Form::MSCONFIGSpeedButtonClick);
-  bind(DefragmentSpeedButton, &QAbstractButton::clicked, &Form::DefragmentSpeedButtonClick);
-  bind(NtBackupSpeedButton, &QAbstractButton::clicked, &Form::NtBackupSpeedButtonClick);
-  bind(RegeditSpeedButton, &QAbstractButton::clicked, &Form::RegeditSpeedButtonClick);
-  bind(DevmenedgerSpeedButton, &QAbstractButton::clicked, &Form::DevmenedgerSpeedButtonClick);
-  bind(DiskSpeedButton, &QAbstractButton::clicked, &Form::DiskSpeedButtonClick);
-  bind(DRXDSpeedButton, &QAbstractButton::clicked, &Form::DRXDSpeedButtonClick);
-  bind(UserMSpeedButton, &QAbstractButton::clicked, &Form::UserMSpeedButtonClick);
-  bind(WindowsUpdateSpeedButton, &QAbstractButton::clicked, &Form::WindowsUpdateSpeedButtonClick);
-  bind(SevicesGrpeditSpeedButton, &QAbstractButton::clicked, &Form::SevicesGrpeditSpeedButtonClick);
-  bind(GpeditSpeedButton, &QAbstractButton::clicked, &Form::GpeditSpeedButtonClick);
-  bind(DisableHideSpeedButton, &QAbstractButton::clicked, &Form::DisableHideSpeedButtonClick);
-
-  bind(SpeedButton2, &QAbstractButton::clicked, &Form::SpeedButton2Click);
-  bind(MWhatisit, &QAction::triggered, &Form::SpeedButton2Click);
-  mouseDown(InfoStaticText, &Form::InfoStaticTextMouseDown);
-  mouseDown(Image1, &Form::InfoStaticTextMouseDown);
-  mouseDown(SpeedButton1, &Form::SpeedButton1MouseDown);
-  mouseDown(CancelSpeedButton, &Form::CancelSpeedButtonMouseDown);
-  mouseDown(NonCashCheckBox, &Form::NonCashCheckBoxMouseDown);
-  mouseDown(NonWriteDriveCheckBox, &Form::NonWriteDriveCheckBoxMouseDown);
-  mouseDown(NonUpdateDataCheckBox, &Form::NonUpdateDataCheckBoxMouseDown);
-  mouseDown(AutomaticDellDllCheckBox, &Form::AutomaticDellDllCheckBoxMouseDown);
-  mouseDown(KerrnelResidentCheckBox, &Form::KerrnelResidentCheckBoxMouseDown);
-  mouseDown(OptimizeDiskCacheSizeCheckBox, &Form::OptimizeDiskCacheSizeCheckBoxMouseDown);
-  mouseDown(EnableLargeSystemCacheCheckBox, &Form::EnableLargeSystemCacheCheckBoxMouseDown);
-  mouseDown(SpeedCDRomCheckBox, &Form::SpeedCDRomCheckBoxMouseDown);
-  mouseDown(DisabelPerCheckBox, &Form::DisabelPerCheckBoxMouseDown);
-  mouseDown(NonAnimateCheckBox, &Form::NonAnimateCheckBoxMouseDown);
-  mouseDown(StartMenuDelay_DELAYCSpinEdit, &Form::StartMenuDelay_DELAYCSpinEditMouseDown);
-  mouseDown(EnableDVDCheckBox, &Form::EnableDVDCheckBoxMouseDown);
-  mouseDown(CDAutoplay_paramCheckBox, &Form::CDAutoplay_paramCheckBoxMouseDown);
-  mouseDown(SynchronizationTimeCheckBox, &Form::SynchronizationTimeCheckBoxMouseDown);
-  for (QWidget* control : std::initializer_list<QWidget*>{SynchronizationTimeGroupBox, SynchronizationTimeCSpinEdit,
-                                                          SynchronizationTimeStaticText})
-    mouseDown(control, &Form::SynchronizationTimeCSpinEditMouseDown);
-  for (QWidget* control : std::initializer_list<QWidget*>{HiGroupBox, HiGroupCheckBox, HiGroupStaticText, HiGroupEdit,
-                                                          TextHiGroupStaticText, TextHiGroupEdit})
-    mouseDown(control, &Form::HiGroupEditMouseDown);
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{InfoUserGroupBox, Panel16, UserStaticText, UserEdit, FirmaStaticText, FirmaEdit})
-    mouseDown(control, &Form::UserEditMouseDown);
-  mouseDown(SeparateProcessCheckBox, &Form::SeparateProcessCheckBoxMouseDown);
-  mouseDown(AutomaticallyRestartExplorerwhenCrashesCheckBox,
-            &Form::AutomaticallyRestartExplorerwhenCrashesCheckBoxMouseDown);
-  mouseDown(EnableClearPageFileatShutdownCheckBox, &Form::EnableClearPageFileatShutdownCheckBoxMouseDown);
-  mouseDown(DefaultSeparateVDMCheckBox, &Form::DefaultSeparateVDMCheckBoxMouseDown);
-  mouseDown(AutoCloseHungApplications_paramCheckBox, &Form::AutoCloseHungApplications_paramCheckBoxMouseDown);
-  mouseDown(WindowsXPTracking_paramCheckBox, &Form::WindowsXPTracking_paramCheckBoxMouseDown);
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{ServiceTimeOutValue_TIMEOUTGroupBox, ServiceTimeOutValue_TIMEOUTCheckBox,
-                                       ServiceTimeOutValue_TIMEOUTCSpinEdit, ServiceTimeOutValue_TIMEOUTStaticText})
-    mouseDown(control, &Form::ServiceTimeOutValue_TIMEOUTGroupBoxMouseDown);
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           ApplicationTimeOutValue_TIMEOUTGroupBox, ApplicationTimeOutValue_TIMEOUTCheckBox,
-           ApplicationTimeOutValue_TIMEOUTCSpinEdit, ApplicationTimeOutValue_TIMEOUTStaticText})
-    mouseDown(control, &Form::ApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown);
-  for (QWidget* control : std::initializer_list<QWidget*>{
-           HungApplicationTimeOutValue_TIMEOUTGroupBox, HungApplicationTimeOutValue_TIMEOUTCheckBox,
-           HungApplicationTimeOutValue_TIMEOUTCSpinEdit, HungApplicationTimeOutValue_TIMEOUTStaticText})
-    mouseDown(control, &Form::HungApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown);
-  mouseDown(SFCSpeedButton, &Form::SFCSpeedButtonMouseDown);
-  mouseDown(NameSpacPrintCheckBox, &Form::NameSpacPrintCheckBoxMouseDown);
-  mouseDown(NameSpacWorkCheckBox, &Form::NameSpacWorkCheckBoxMouseDown);
-  mouseDown(EnableMTUAutoDiscoveryCheckBox, &Form::EnableMTUAutoDiscoveryCheckBoxMouseDown);
-  mouseDown(EnableSelectiveAcknowledgementSupportCheckBox,
-            &Form::EnableSelectiveAcknowledgementSupportCheckBoxMouseDown);
-  mouseDown(EnableLargeTCPWindowSupportCheckBox, &Form::EnableLargeTCPWindowSupportCheckBoxMouseDown);
-  for (QWidget* control : std::initializer_list<QWidget*>{ChangeMaximumTransmissionUnitSizeGroupBox, EUnitSizeCheckBox,
-                                                          VUnitSizeCSpinEdit, InetBitStaticText})
-    mouseDown(control, &Form::ChangeMaximumTransmissionUnitSizeGroupBoxMouseDown);
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{ChangetheDefaultTimetoLiveSettingGroupBox, VDefaultTimetoLiveSettingCheckBox,
-                                       VDefaultTimetoLiveSettingCSpinEdit, InetSecStaticText})
-    mouseDown(control, &Form::ChangetheDefaultTimetoLiveSettingGroupBoxMouseDown);
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{ChangetheWindowsTCPIPWindowSizeGroupBox, ETCPIPWindowSizeCheckBox,
-                                       VTCPIPWindowSizeCSpinEdit, InetTCPBitStaticText})
-    mouseDown(control, &Form::ChangetheWindowsTCPIPWindowSizeGroupBoxMouseDown);
-  mouseDown(HistoryListView, &Form::HistoryListViewMouseDown);
 
   bind(MExit, &QAction::triggered, &Form::MExitClick);
   bind(MHelpN, &QAction::triggered, &Form::MHelpNClick);

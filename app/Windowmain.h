@@ -7,10 +7,12 @@
 
 #include "HistoryEvent.h"
 
+#include <framework/Application.h>
 #include <framework/Dialogs.h>
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QString>
 
 #include <optional>
 #include <string>
@@ -22,6 +24,14 @@ class QAction;
 class SIniFileClass;
 class QStyleOptionViewItem;
 class QTreeWidgetItem;
+
+// A fault of the main window's own making: its form lacks a control that the
+// window's code names, or has it of another kind. Reinstalling the program
+// does not mend it, so it is not reported as a damaged installation.
+class FormDefect : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // What becomes of a form that is closed.
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -195,6 +205,10 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The form's control of this name and kind; one that it lacks is a
+  // FormDefect that names it.
+  template <class T>
+  T* FormControl(const char* name);
   void ConnectHandlers();
   void BuildLanguageMenu(SIniFileClass& settings);
   void ShowTexts();
@@ -229,6 +243,13 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   // The frame's margins when the frame was last placed.
   QMargins PlacedMargins;
 };
+
+template <class T>
+T* TMainWindowForm::FormControl(const char* name) {
+  if (T* control = findChild<T*>(QString::fromLatin1(name))) return control;
+  throw FormDefect(std::string("Program error: the main window has no ") + T::staticMetaObject.className() +
+                   " named \"" + name + "\".");
+}
 
 extern TMainWindowForm* MainWindowForm;
 

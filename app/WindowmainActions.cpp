@@ -4,6 +4,7 @@
 #include "Windowmain.h"
 
 #include "UiTexts.h"
+#include "WindowmainTopics.h"
 
 #include "Catalog.h"
 #include "History.h"
@@ -99,7 +100,7 @@ void TMainWindowForm::CancelSpeedButtonClick(QObject*) {
 void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
   if (HelpMode) {
     EndHelpMode();
-    ShowHelpTopic(59);
+    ShowHelpTopic(TopicOf(&TMainWindowForm::restoreSpeedButtonClick));
     return;
   }
   const QList<QTreeWidgetItem*> selected = HistoryListView->selectedItems();
@@ -128,7 +129,7 @@ void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
 void TMainWindowForm::DelSpeedButtonClick(QObject*) {
   if (HelpMode) {
     EndHelpMode();
-    ShowHelpTopic(60);
+    ShowHelpTopic(TopicOf(&TMainWindowForm::DelSpeedButtonClick));
     return;
   }
   if (ShowBox(UiText(u"DAgreeClearHistoryStr"), UiText(u"NAgreeClearHistoryStr"), MB_ICONQUESTION | MB_OKCANCEL) !=
@@ -166,22 +167,54 @@ void TMainWindowForm::SFCSpeedButtonClick(QObject*) {
   ReportToolStart(RunSfcScan());
 }
 
-void TMainWindowForm::MSCONFIGSpeedButtonClick(QObject*) { RunTool(RunMsconfig, 39); }
-void TMainWindowForm::DefragmentSpeedButtonClick(QObject*) { RunTool(RunDefragmenter, 40); }
-void TMainWindowForm::NtBackupSpeedButtonClick(QObject*) { RunTool(RunNtBackup, 41); }
-void TMainWindowForm::RegeditSpeedButtonClick(QObject*) { RunTool(RunRegistryEditor, 42); }
-void TMainWindowForm::DevmenedgerSpeedButtonClick(QObject*) { RunTool(RunDeviceManager, 43); }
-void TMainWindowForm::DiskSpeedButtonClick(QObject*) { RunTool(RunDiskManagement, 44); }
-void TMainWindowForm::DRXDSpeedButtonClick(QObject*) { RunTool(RunDxDiag, 45); }
-void TMainWindowForm::UserMSpeedButtonClick(QObject*) { RunTool(RunLocalUsers, 46); }
-void TMainWindowForm::WindowsUpdateSpeedButtonClick(QObject*) { RunTool(RunWindowsUpdate, 47); }
-void TMainWindowForm::SevicesGrpeditSpeedButtonClick(QObject*) { RunTool(RunServices, 48); }
-void TMainWindowForm::GpeditSpeedButtonClick(QObject*) { RunTool(RunGroupPolicy, 49); }
+void TMainWindowForm::MSCONFIGSpeedButtonClick(QObject*) {
+  RunTool(RunMsconfig, TopicOf(&TMainWindowForm::MSCONFIGSpeedButtonClick));
+}
+
+void TMainWindowForm::DefragmentSpeedButtonClick(QObject*) {
+  RunTool(RunDefragmenter, TopicOf(&TMainWindowForm::DefragmentSpeedButtonClick));
+}
+
+void TMainWindowForm::NtBackupSpeedButtonClick(QObject*) {
+  RunTool(RunNtBackup, TopicOf(&TMainWindowForm::NtBackupSpeedButtonClick));
+}
+
+void TMainWindowForm::RegeditSpeedButtonClick(QObject*) {
+  RunTool(RunRegistryEditor, TopicOf(&TMainWindowForm::RegeditSpeedButtonClick));
+}
+
+void TMainWindowForm::DevmenedgerSpeedButtonClick(QObject*) {
+  RunTool(RunDeviceManager, TopicOf(&TMainWindowForm::DevmenedgerSpeedButtonClick));
+}
+
+void TMainWindowForm::DiskSpeedButtonClick(QObject*) {
+  RunTool(RunDiskManagement, TopicOf(&TMainWindowForm::DiskSpeedButtonClick));
+}
+
+void TMainWindowForm::DRXDSpeedButtonClick(QObject*) {
+  RunTool(RunDxDiag, TopicOf(&TMainWindowForm::DRXDSpeedButtonClick));
+}
+
+void TMainWindowForm::UserMSpeedButtonClick(QObject*) {
+  RunTool(RunLocalUsers, TopicOf(&TMainWindowForm::UserMSpeedButtonClick));
+}
+
+void TMainWindowForm::WindowsUpdateSpeedButtonClick(QObject*) {
+  RunTool(RunWindowsUpdate, TopicOf(&TMainWindowForm::WindowsUpdateSpeedButtonClick));
+}
+
+void TMainWindowForm::SevicesGrpeditSpeedButtonClick(QObject*) {
+  RunTool(RunServices, TopicOf(&TMainWindowForm::SevicesGrpeditSpeedButtonClick));
+}
+
+void TMainWindowForm::GpeditSpeedButtonClick(QObject*) {
+  RunTool(RunGroupPolicy, TopicOf(&TMainWindowForm::GpeditSpeedButtonClick));
+}
 
 void TMainWindowForm::DisableHideSpeedButtonClick(QObject*) {
   if (HelpMode) {
     EndHelpMode();
-    ShowHelpTopic(61);
+    ShowHelpTopic(TopicOf(&TMainWindowForm::DisableHideSpeedButtonClick));
     return;
   }
   if (ShowHiddenComponents())

@@ -3,6 +3,7 @@
 #include "Windowmain.h"
 
 #include "Fomhelp.h"
+#include "WindowmainTopics.h"
 #include "WindowmainTree.h"
 
 #include <framework/Cursor.h>
@@ -33,7 +34,7 @@ void TMainWindowForm::MuneTreeViewClick(QObject*) {
   if (!HelpMode) return;
   int node = HelpNodeIndex;
   if (node == -1) node = AbsoluteIndex(MuneTreeView, MuneTreeView->currentItem());
-  if (node >= 0 && node < PageCount) ShowHelpTopic(node + 3);
+  if (node >= 0 && node < PageCount) ShowHelpTopic(node + FirstNodeTopic);
   EndHelpMode();
   HelpNodeIndex = -1;
 }
@@ -41,174 +42,174 @@ void TMainWindowForm::MuneTreeViewClick(QObject*) {
 // The three action buttons show their topic on mouse-down and leave the mode
 // on for their click, which then only ends it.
 void TMainWindowForm::SpeedButton1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  if (HelpMode) ShowHelpTopic(1);
+  if (HelpMode) ShowHelpTopic(TopicOf(&TMainWindowForm::SpeedButton1MouseDown));
 }
 
 void TMainWindowForm::CancelSpeedButtonMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  if (HelpMode) ShowHelpTopic(2);
+  if (HelpMode) ShowHelpTopic(TopicOf(&TMainWindowForm::CancelSpeedButtonMouseDown));
 }
 
 void TMainWindowForm::SFCSpeedButtonMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  if (HelpMode) ShowHelpTopic(38);
+  if (HelpMode) ShowHelpTopic(TopicOf(&TMainWindowForm::SFCSpeedButtonMouseDown));
 }
 
 void TMainWindowForm::InfoStaticTextMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(-1);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::InfoStaticTextMouseDown));
 }
 
 void TMainWindowForm::NonCashCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(12);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::NonCashCheckBoxMouseDown));
 }
 
 void TMainWindowForm::NonWriteDriveCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(13);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::NonWriteDriveCheckBoxMouseDown));
 }
 
 void TMainWindowForm::NonUpdateDataCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(14);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::NonUpdateDataCheckBoxMouseDown));
 }
 
 void TMainWindowForm::AutomaticDellDllCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(15);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::AutomaticDellDllCheckBoxMouseDown));
 }
 
 void TMainWindowForm::KerrnelResidentCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(16);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::KerrnelResidentCheckBoxMouseDown));
 }
 
 void TMainWindowForm::OptimizeDiskCacheSizeCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
                                                              int) {
-  HelpTopicMouseDown(17);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::OptimizeDiskCacheSizeCheckBoxMouseDown));
 }
 
 void TMainWindowForm::EnableLargeSystemCacheCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
                                                               int) {
-  HelpTopicMouseDown(18);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::EnableLargeSystemCacheCheckBoxMouseDown));
 }
 
 void TMainWindowForm::SpeedCDRomCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(19);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::SpeedCDRomCheckBoxMouseDown));
 }
 
 void TMainWindowForm::DisabelPerCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(20);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::DisabelPerCheckBoxMouseDown));
 }
 
 void TMainWindowForm::NonAnimateCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(21);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::NonAnimateCheckBoxMouseDown));
 }
 
 void TMainWindowForm::StartMenuDelay_DELAYCSpinEditMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
                                                              int) {
-  HelpTopicMouseDown(22);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::StartMenuDelay_DELAYCSpinEditMouseDown));
 }
 
 void TMainWindowForm::EnableDVDCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(24);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::EnableDVDCheckBoxMouseDown));
 }
 
 void TMainWindowForm::CDAutoplay_paramCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(25);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::CDAutoplay_paramCheckBoxMouseDown));
 }
 
 void TMainWindowForm::SynchronizationTimeCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(26);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::SynchronizationTimeCheckBoxMouseDown));
 }
 
 void TMainWindowForm::SynchronizationTimeCSpinEditMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
                                                             int) {
-  HelpTopicMouseDown(26);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::SynchronizationTimeCSpinEditMouseDown));
 }
 
 void TMainWindowForm::HiGroupEditMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(27);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::HiGroupEditMouseDown));
 }
 
 void TMainWindowForm::UserEditMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(28);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::UserEditMouseDown));
 }
 
 void TMainWindowForm::SeparateProcessCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(29);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::SeparateProcessCheckBoxMouseDown));
 }
 
 void TMainWindowForm::AutomaticallyRestartExplorerwhenCrashesCheckBoxMouseDown(QObject*, Qt::MouseButton,
                                                                                Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(30);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::AutomaticallyRestartExplorerwhenCrashesCheckBoxMouseDown));
 }
 
 void TMainWindowForm::EnableClearPageFileatShutdownCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers,
                                                                      int, int) {
-  HelpTopicMouseDown(31);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::EnableClearPageFileatShutdownCheckBoxMouseDown));
 }
 
 void TMainWindowForm::DefaultSeparateVDMCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(32);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::DefaultSeparateVDMCheckBoxMouseDown));
 }
 
 void TMainWindowForm::AutoCloseHungApplications_paramCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers,
                                                                        int, int) {
-  HelpTopicMouseDown(33);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::AutoCloseHungApplications_paramCheckBoxMouseDown));
 }
 
 void TMainWindowForm::WindowsXPTracking_paramCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
                                                                int) {
-  HelpTopicMouseDown(34);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::WindowsXPTracking_paramCheckBoxMouseDown));
 }
 
 void TMainWindowForm::ServiceTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers,
                                                                    int, int) {
-  HelpTopicMouseDown(35);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::ServiceTimeOutValue_TIMEOUTGroupBoxMouseDown));
 }
 
 void TMainWindowForm::ApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers,
                                                                        int, int) {
-  HelpTopicMouseDown(36);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::ApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown));
 }
 
 void TMainWindowForm::HungApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown(QObject*, Qt::MouseButton,
                                                                            Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(37);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::HungApplicationTimeOutValue_TIMEOUTGroupBoxMouseDown));
 }
 
 void TMainWindowForm::NameSpacPrintCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(50);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::NameSpacPrintCheckBoxMouseDown));
 }
 
 void TMainWindowForm::NameSpacWorkCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(51);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::NameSpacWorkCheckBoxMouseDown));
 }
 
 void TMainWindowForm::EnableMTUAutoDiscoveryCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
                                                               int) {
-  HelpTopicMouseDown(52);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::EnableMTUAutoDiscoveryCheckBoxMouseDown));
 }
 
 void TMainWindowForm::EnableSelectiveAcknowledgementSupportCheckBoxMouseDown(QObject*, Qt::MouseButton,
                                                                              Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(53);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::EnableSelectiveAcknowledgementSupportCheckBoxMouseDown));
 }
 
 void TMainWindowForm::EnableLargeTCPWindowSupportCheckBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers,
                                                                    int, int) {
-  HelpTopicMouseDown(54);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::EnableLargeTCPWindowSupportCheckBoxMouseDown));
 }
 
 void TMainWindowForm::ChangeMaximumTransmissionUnitSizeGroupBoxMouseDown(QObject*, Qt::MouseButton,
                                                                          Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(55);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::ChangeMaximumTransmissionUnitSizeGroupBoxMouseDown));
 }
 
 void TMainWindowForm::ChangetheDefaultTimetoLiveSettingGroupBoxMouseDown(QObject*, Qt::MouseButton,
                                                                          Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(56);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::ChangetheDefaultTimetoLiveSettingGroupBoxMouseDown));
 }
 
 void TMainWindowForm::ChangetheWindowsTCPIPWindowSizeGroupBoxMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers,
                                                                        int, int) {
-  HelpTopicMouseDown(57);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::ChangetheWindowsTCPIPWindowSizeGroupBoxMouseDown));
 }
 
 void TMainWindowForm::HistoryListViewMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  HelpTopicMouseDown(58);
+  HelpTopicMouseDown(TopicOf(&TMainWindowForm::HistoryListViewMouseDown));
 }

@@ -5,6 +5,7 @@
 #include "Windowmain.h"
 
 #include "UiTexts.h"
+#include "WindowmainTopics.h"
 #include "WindowmainTree.h"
 
 #include "Catalog.h"
@@ -298,35 +299,42 @@ void TMainWindowForm::CheckSpinEdit(TCSpinEdit* edit, std::string& remembered, i
 }
 
 void TMainWindowForm::StartMenuDelay_DELAYCSpinEditChange(QObject*) {
-  CheckSpinEdit(StartMenuDelay_DELAYCSpinEdit, LastValidStartMenuDelay, 22);
+  CheckSpinEdit(StartMenuDelay_DELAYCSpinEdit, LastValidStartMenuDelay,
+                TopicOf(&TMainWindowForm::StartMenuDelay_DELAYCSpinEditChange));
 }
 
 void TMainWindowForm::SynchronizationTimeCSpinEditChange(QObject*) {
-  CheckSpinEdit(SynchronizationTimeCSpinEdit, LastValidSynchronizationTime, 26);
+  CheckSpinEdit(SynchronizationTimeCSpinEdit, LastValidSynchronizationTime,
+                TopicOf(&TMainWindowForm::SynchronizationTimeCSpinEditChange));
 }
 
 void TMainWindowForm::VUnitSizeCSpinEditChange(QObject*) {
-  CheckSpinEdit(VUnitSizeCSpinEdit, LastValidTexts.VUnitSize, 55);
+  CheckSpinEdit(VUnitSizeCSpinEdit, LastValidTexts.VUnitSize, TopicOf(&TMainWindowForm::VUnitSizeCSpinEditChange));
 }
 
 void TMainWindowForm::VDefaultTimetoLiveSettingCSpinEditChange(QObject*) {
-  CheckSpinEdit(VDefaultTimetoLiveSettingCSpinEdit, LastValidTexts.VDefaultTimetoLiveSetting, 56);
+  CheckSpinEdit(VDefaultTimetoLiveSettingCSpinEdit, LastValidTexts.VDefaultTimetoLiveSetting,
+                TopicOf(&TMainWindowForm::VDefaultTimetoLiveSettingCSpinEditChange));
 }
 
 void TMainWindowForm::VTCPIPWindowSizeCSpinEditChange(QObject*) {
-  CheckSpinEdit(VTCPIPWindowSizeCSpinEdit, LastValidTexts.VTCPIPWindowSize, 57);
+  CheckSpinEdit(VTCPIPWindowSizeCSpinEdit, LastValidTexts.VTCPIPWindowSize,
+                TopicOf(&TMainWindowForm::VTCPIPWindowSizeCSpinEditChange));
 }
 
 void TMainWindowForm::ServiceTimeOutValue_TIMEOUTCSpinEditChange(QObject*) {
-  CheckSpinEdit(ServiceTimeOutValue_TIMEOUTCSpinEdit, LastValidTexts.ServiceTimeOut, 35);
+  CheckSpinEdit(ServiceTimeOutValue_TIMEOUTCSpinEdit, LastValidTexts.ServiceTimeOut,
+                TopicOf(&TMainWindowForm::ServiceTimeOutValue_TIMEOUTCSpinEditChange));
 }
 
 void TMainWindowForm::ApplicationTimeOutValue_TIMEOUTCSpinEditChange(QObject*) {
-  CheckSpinEdit(ApplicationTimeOutValue_TIMEOUTCSpinEdit, LastValidTexts.ApplicationTimeOut, 36);
+  CheckSpinEdit(ApplicationTimeOutValue_TIMEOUTCSpinEdit, LastValidTexts.ApplicationTimeOut,
+                TopicOf(&TMainWindowForm::ApplicationTimeOutValue_TIMEOUTCSpinEditChange));
 }
 
 void TMainWindowForm::HungApplicationTimeOutValue_TIMEOUTCSpinEditChange(QObject*) {
-  CheckSpinEdit(HungApplicationTimeOutValue_TIMEOUTCSpinEdit, LastValidTexts.HungApplicationTimeOut, 37);
+  CheckSpinEdit(HungApplicationTimeOutValue_TIMEOUTCSpinEdit, LastValidTexts.HungApplicationTimeOut,
+                TopicOf(&TMainWindowForm::HungApplicationTimeOutValue_TIMEOUTCSpinEditChange));
 }
 
 void TMainWindowForm::ContigFileAllocSizeComboBoxEnter(QObject*) {
@@ -336,13 +344,14 @@ void TMainWindowForm::ContigFileAllocSizeComboBoxEnter(QObject*) {
   // A click that brought the focus goes on to open the list; it is closed
   // again once that click is done.
   QMetaObject::invokeMethod(ContigFileAllocSizeComboBox, &QComboBox::hidePopup, Qt::QueuedConnection);
-  ShowHelpTopic(23);
+  ShowHelpTopic(TopicOf(&TMainWindowForm::ContigFileAllocSizeComboBoxEnter));
 }
 
+// Bound to no event: the override box's mouse-down comes here, with its topic.
 void TMainWindowForm::ContigFileAllocSizeComboBoxClick(QObject*) {
   if (!HelpMode) return;
   EndHelpMode();
-  ShowHelpTopic(23);
+  ShowHelpTopic(TopicOf(&TMainWindowForm::ContigFileAllocSizeCheckBoxMouseDown));
 }
 
 void TMainWindowForm::ContigFileAllocSizeGroupBoxMouseMove(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
