@@ -56,8 +56,8 @@ void TMainWindowForm::SpeedButton1Click(QObject*) {
     EndHelpMode();
     return;
   }
-  if (ShowBox(UiText(u"DAgreeSpeedButton1Str"), UiText(u"NAgreeSpeedButton1Str"), MB_ICONQUESTION | MB_OKCANCEL) !=
-      IDOK)
+  if (ShowBox(UiText(UiKey::DAgreeSpeedButton1Str), UiText(UiKey::NAgreeSpeedButton1Str),
+              MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
     return;
   const OPTIMIZATION_DATA data = SettingsFromControls();
   std::string failure;
@@ -73,7 +73,8 @@ void TMainWindowForm::SpeedButton1Click(QObject*) {
     ReportHistoryFailure("The current settings could not be stored in the history (" + failure + ")");
     return;
   }
-  if (ShowBox(UiText(u"DDoneSpeedButton1Str"), UiText(u"NDoneSpeedButton1Str"), MB_ICONINFORMATION | MB_YESNO) != IDYES)
+  if (ShowBox(UiText(UiKey::DDoneSpeedButton1Str), UiText(UiKey::NDoneSpeedButton1Str),
+              MB_ICONINFORMATION | MB_YESNO) != IDYES)
     return;
   HANDLE token = nullptr;
   OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token);
@@ -90,11 +91,11 @@ void TMainWindowForm::CancelSpeedButtonClick(QObject*) {
     EndHelpMode();
     return;
   }
-  if (ShowBox(UiText(u"DAgreeCancelSpeedButtonStr"), UiText(u"NAgreeCancelSpeedButtonStr"),
+  if (ShowBox(UiText(UiKey::DAgreeCancelSpeedButtonStr), UiText(UiKey::NAgreeCancelSpeedButtonStr),
               MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
     return;
   ShowCurrentSettings();
-  ShowBox(UiText(u"DDoneCancelSpeedButtonStr"), UiText(u"NDoneCancelSpeedButtonStr"), MB_ICONINFORMATION);
+  ShowBox(UiText(UiKey::DDoneCancelSpeedButtonStr), UiText(UiKey::NDoneCancelSpeedButtonStr), MB_ICONINFORMATION);
 }
 
 void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
@@ -105,7 +106,8 @@ void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
   }
   const QList<QTreeWidgetItem*> selected = HistoryListView->selectedItems();
   if (selected.isEmpty()) return;
-  if (ShowBox(UiText(u"DAgreeRestoreStr"), UiText(u"NAgreeRestoreStr"), MB_ICONQUESTION | MB_OKCANCEL) != IDOK) return;
+  if (ShowBox(UiText(UiKey::DAgreeRestoreStr), UiText(UiKey::NAgreeRestoreStr), MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+    return;
   const int id = HistoryEvents[HistoryListView->indexOfTopLevelItem(selected.front())].RecordID;
   std::string failure;
   try {
@@ -122,7 +124,7 @@ void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
     ReportHistoryFailure("The current settings could not be stored in the history (" + failure + ")");
     return;
   }
-  ShowBox(UiText(u"DRestoreStr"), UiText(u"NRestoreStr"), MB_ICONINFORMATION);
+  ShowBox(UiText(UiKey::DRestoreStr), UiText(UiKey::NRestoreStr), MB_ICONINFORMATION);
   ShowCurrentSettings();
 }
 
@@ -132,8 +134,8 @@ void TMainWindowForm::DelSpeedButtonClick(QObject*) {
     ShowHelpTopic(TopicOf(&TMainWindowForm::DelSpeedButtonClick));
     return;
   }
-  if (ShowBox(UiText(u"DAgreeClearHistoryStr"), UiText(u"NAgreeClearHistoryStr"), MB_ICONQUESTION | MB_OKCANCEL) !=
-      IDOK)
+  if (ShowBox(UiText(UiKey::DAgreeClearHistoryStr), UiText(UiKey::NAgreeClearHistoryStr),
+              MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
     return;
   ClearHistory();
   HistoryListView->clear();
@@ -146,7 +148,7 @@ void TMainWindowForm::HistoryListViewClick(QObject*) {
 }
 
 void TMainWindowForm::ReportToolStart(bool started) {
-  if (!started) ShowBox(UiText(u"DNotFindProgram"), UiText(u"NNotFindProgram"), MB_ICONINFORMATION);
+  if (!started) ShowBox(UiText(UiKey::DNotFindProgram), UiText(UiKey::NNotFindProgram), MB_ICONINFORMATION);
 }
 
 void TMainWindowForm::RunTool(bool (*launcher)(), int topic) {
@@ -218,7 +220,7 @@ void TMainWindowForm::DisableHideSpeedButtonClick(QObject*) {
     return;
   }
   if (ShowHiddenComponents())
-    ShowBox(UiText(u"DClearSysocInfStr"), UiText(u"NClearSysocInfStr"), MB_ICONINFORMATION);
+    ShowBox(UiText(UiKey::DClearSysocInfStr), UiText(UiKey::NClearSysocInfStr), MB_ICONINFORMATION);
   else
-    ShowBox(UiText(u"DNotFindProgram"), UiText(u"NNotFindProgram"), MB_ICONINFORMATION);
+    ShowBox(UiText(UiKey::DNotFindProgram), UiText(UiKey::NNotFindProgram), MB_ICONINFORMATION);
 }

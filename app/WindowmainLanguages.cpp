@@ -27,28 +27,22 @@ using framework::ToQt;
 
 namespace {
 
-// Rows of the interface texts, counted from 1.
-constexpr size_t FirstColumnText = 21;
-constexpr size_t FirstCaptionText = 24;
-constexpr size_t FirstNodeText = 97;
-constexpr size_t FirstMenuText = 106;
-
-// A caption for the control or menu named; the key of each caption text is
-// that name followed by "Str".
-void SetCaption(QObject* form, const QString& name, const QString& text) {
-  QObject* target = form->findChild<QObject*>(name);
-  if (auto* button = qobject_cast<QAbstractButton*>(target))
+// Shows the text as the caption of a control or a menu; false for a control
+// of a kind that has none.
+bool SetCaption(QObject* control, const QString& text) {
+  if (auto* button = qobject_cast<QAbstractButton*>(control))
     button->setText(text);
-  else if (auto* label = qobject_cast<QLabel*>(target))
+  else if (auto* label = qobject_cast<QLabel*>(control))
     label->setText(text);
-  else if (auto* group = qobject_cast<QGroupBox*>(target))
+  else if (auto* group = qobject_cast<QGroupBox*>(control))
     group->setTitle(text);
-  else if (auto* menu = qobject_cast<QMenu*>(target))
+  else if (auto* menu = qobject_cast<QMenu*>(control))
     menu->setTitle(text);
-  else if (auto* action = qobject_cast<QAction*>(target))
+  else if (auto* action = qobject_cast<QAction*>(control))
     action->setText(text);
   else
-    throw "A text has no control to show it";
+    return false;
+  return true;
 }
 
 }  // namespace
@@ -87,6 +81,9 @@ void TMainWindowForm::LoadLocalization() {
     for (UiTextEntry& entry : UiTexts) entry.Text = texts.Translate(entry.Key);
     ShowTexts();
     FillHistoryList();
+  } catch (const FormDefect&) {
+    // The program's own fault: reinstalling would not mend it.
+    throw;
   } catch (...) {
     ShowBox("Error loading program files. Reinstalling the program can fix this error", "Velmora Error",
             MB_ICONERROR | MB_OK);
@@ -96,31 +93,36 @@ void TMainWindowForm::LoadLocalization() {
 }
 
 void TMainWindowForm::ShowTexts() {
-  for (size_t column = 0; column < 3; ++column)
-    HistoryListView->headerItem()->setText(static_cast<int>(column), ToQt(UiTexts[FirstColumnText - 1 + column].Text));
-  for (size_t row = FirstCaptionText; row < FirstNodeText; ++row) {
-    const UiTextEntry& entry = UiTexts[row - 1];
-    const std::u16string_view key = entry.Key;
+  for (const UiTextEntry& entry : UiTexts) {
+    const UiTextTarget& target = entry.Target;
     const QString text = ToQt(entry.Text);
-    if (key == u"HintDisableHideSpeedButtonStr") {
-      DisableHideSpeedButton->setToolTip(text);
-    } else if (key == u"ServiceTimeOutValue_TIMEOUTStaticTextStr") {
-      for (QLabel* unit : {ServiceTimeOutValue_TIMEOUTStaticText, ApplicationTimeOutValue_TIMEOUTStaticText,
-                           HungApplicationTimeOutValue_TIMEOUTStaticText, StartMenuDelay_DELAYMSStaticText})
-        unit->setText(text);
-    } else {
-      SetCaption(this, QString::fromUtf16(key.data(), static_cast<qsizetype>(key.size() - 3)), text);
+    switch (target.Use) {
+      case UiTextUse::Read:
+        break;
+      case UiTextUse::Column:
+        if (target.Index >= HistoryListView->columnCount())
+          throw FormDefect("Program error: the history list has no column " + std::to_string(target.Index) + ".");
+        HistoryListView->headerItem()->setText(target.Index, text);
+        break;
+      case UiTextUse::Caption:
+        for (const char* name : target.Controls)
+          if (name != nullptr && !SetCaption(FormControl<QObject>(name), text))
+            throw FormDefect(std::string("Program error: the main window's control \"") + name + "\" has no caption.");
+        break;
+      case UiTextUse::Hint:
+        FormControl<QWidget>(target.Controls[0])->setToolTip(text);
+        break;
+      case UiTextUse::Node: {
+        QTreeWidgetItem* node = NodeAt(MuneTreeView, target.Index);
+        if (node == nullptr)
+          throw FormDefect("Program error: the page tree has no node " + std::to_string(target.Index) + ".");
+        node->setText(0, text);
+        break;
+      }
     }
   }
-  for (size_t row = FirstNodeText; row < FirstMenuText; ++row)
-    NodeAt(MuneTreeView, static_cast<int>(row - FirstNodeText))->setText(0, ToQt(UiTexts[row - 1].Text));
   // The top bar's title is the text of the node whose page is shown.
   if (const QTreeWidgetItem* node = MuneTreeView->currentItem()) InfoStaticText->setText(node->text(0));
-  for (size_t row = FirstMenuText; row <= UiTexts.size(); ++row) {
-    const std::u16string_view key = UiTexts[row - 1].Key;
-    SetCaption(this, QString::fromUtf16(key.data(), static_cast<qsizetype>(key.size() - 3)),
-               ToQt(UiTexts[row - 1].Text));
-  }
 }
 
 void TMainWindowForm::ProcessLanguage(QObject* Sender) {

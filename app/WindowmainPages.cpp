@@ -240,7 +240,7 @@ void TMainWindowForm::FillHistoryList() {
     auto* row = new QTreeWidgetItem(HistoryListView);
     row->setText(0, QString::number(i + 1));
     row->setText(1, ToQt(HistoryTime(event.Time)));
-    row->setText(2, ToQt(UiText(event.Kind != 0 ? u"TypeAction1Str" : u"TypeAction2Str")));
+    row->setText(2, ToQt(UiText(event.Kind != 0 ? UiKey::TypeAction1Str : UiKey::TypeAction2Str)));
   }
   DelSpeedButton->setEnabled(!HistoryEvents.empty());
 }
