@@ -14,7 +14,7 @@
 
 #include <cctype>
 
-TFormHelpBig* FormHelpBig = nullptr;
+QPointer<TFormHelpBig> FormHelpBig;
 
 namespace {
 
@@ -35,7 +35,7 @@ TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, const char* folde
     : QMainWindow(owner), PageColour(colour) {
   setupUi(this);
   HelpBrouser->document()->setDocumentMargin(10);
-  HelpBook = new BaseHtmlHelp(fileName, folder);
+  HelpBook = std::make_unique<BaseHtmlHelp>(fileName, folder);
 
   HelpBrouser->BeforeNavigate2 = framework::Handler(
       [this](QObject* sender, const std::string& url, bool& cancel) { HelpBrouserBeforeNavigate2(sender, url, cancel); });
@@ -49,7 +49,7 @@ TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, const char* folde
   connect(About, &QAction::triggered, this, framework::Handler([this](bool) { AboutClick(About); }));
 }
 
-TFormHelpBig::~TFormHelpBig() { delete HelpBook; }
+TFormHelpBig::~TFormHelpBig() = default;
 
 void TFormHelpBig::ShowTopic(unsigned topic, int height, int width) {
   if (height != 0) {
@@ -136,10 +136,9 @@ void TFormHelpBig::ExitClick(QObject*) { close(); }
 void TFormHelpBig::BitBtn1Click(QObject*) { close(); }
 
 void TFormHelpBig::AboutClick(QObject*) {
-  FormHelpAbout = new TFormHelpAbout(this);
-  FormHelpAbout->exec();
-  delete FormHelpAbout;
-  FormHelpAbout = nullptr;
+  TFormHelpAbout dialog(this);
+  FormHelpAbout = &dialog;
+  dialog.exec();
 }
 
 void TFormHelpBig::showEvent(QShowEvent* event) {

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ class TFormHelpBig : public QMainWindow, public Ui::TFormHelpBig {
   void AboutClick(QObject* sender);
 
   std::string PageColour;
-  BaseHtmlHelp* HelpBook = nullptr;
+  std::unique_ptr<BaseHtmlHelp> HelpBook;
   std::vector<int> TopicHistory;
   int HistoryIndex = 0;
   // Kept at 0; nothing reads it.
@@ -63,4 +64,5 @@ class TFormHelpBig : public QMainWindow, public Ui::TFormHelpBig {
   QPointer<QObject> FrameWatch;
 };
 
-extern TFormHelpBig* FormHelpBig;
+// Null until the first language load, and again once the viewer is gone.
+extern QPointer<TFormHelpBig> FormHelpBig;

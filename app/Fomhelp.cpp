@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-TFormHelp* FormHelp = nullptr;
+QPointer<TFormHelp> FormHelp;
 
 TFormHelp::TFormHelp(QWidget* owner, const char* colour, const char* folder, const char* fileName)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), PageColour(colour) {
@@ -20,13 +20,13 @@ TFormHelp::TFormHelp(QWidget* owner, const char* colour, const char* folder, con
   // A page margin of 15 pixels, as the help pages expect of a browser, keeps
   // the text clear of the parts of the browser that lie outside the window.
   WebBrowser1->document()->setDocumentMargin(15);
-  HelpBook = new BaseHtmlHelp(fileName, folder);
+  HelpBook = std::make_unique<BaseHtmlHelp>(fileName, folder);
   OldBrowserWindowProc = [this](QObject* watched, QEvent* message) { return QWidget::eventFilter(watched, message); };
   WebBrowser1->viewport()->installEventFilter(this);
   framework::OnClick(this, [this](QObject* sender) { FormClick(sender); });
 }
 
-TFormHelp::~TFormHelp() { delete HelpBook; }
+TFormHelp::~TFormHelp() = default;
 
 void TFormHelp::ShowTopic(unsigned topic, int height, int width) {
   const BaseHtmlHelp::IndexHelp* entry = HelpBook->MakeTopicPage(topic, 0, PageColour.c_str());

@@ -4,9 +4,11 @@
 
 #include "ui_Fomhelp.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class BaseHtmlHelp;
@@ -26,7 +28,7 @@ class TFormHelp : public QWidget, public Ui::TFormHelp {
   void FormClick(QObject* sender);
 
   std::string PageColour;
-  BaseHtmlHelp* HelpBook = nullptr;
+  std::unique_ptr<BaseHtmlHelp> HelpBook;
   // While false, a click into the browser hides the popup.
   bool KeepOnClick = false;
   // The browser's own handling of the events that reach its page.
@@ -42,4 +44,5 @@ class TFormHelp : public QWidget, public Ui::TFormHelp {
   bool BrowserWindowProc(QObject* watched, QEvent* message);
 };
 
-extern TFormHelp* FormHelp;
+// Null until the first language load, and again once the popup is gone.
+extern QPointer<TFormHelp> FormHelp;

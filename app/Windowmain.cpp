@@ -89,8 +89,6 @@ TMainWindowForm::~TMainWindowForm() {
   // The language items and the help windows go with the window, their owner.
   LanguageNames.clear();
   LanguageMenuItems.clear();
-  FormHelp = nullptr;
-  FormHelpBig = nullptr;
 }
 
 void TMainWindowForm::ConnectHandlers() {

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -224,6 +225,13 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   // A tool button's click: in the help mode the topic, else the tool.
   void RunTool(bool (*launcher)(), int topic);
   void ReportToolStart(bool started);
+  // The writes of Apply and Restore: action stores a snapshot in the history
+  // and then writes the settings; afterwards runs only when it got through,
+  // and the window shows the hourglass over both when busy. An unusable
+  // registry or a failure of the history store stops the writes before any
+  // setting is written and is reported, with the hourglass gone. True when
+  // the writes got through.
+  bool GuardedAction(const std::function<void()>& action, const std::function<void()>& afterwards, bool busy);
   // Says that the history store failed and that nothing was changed.
   void ReportHistoryFailure(const std::string& what);
   // Says that the registry cannot be used and that nothing was stored.

@@ -14,18 +14,21 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 using framework::BusyCursor;
 
 namespace {
 
-// What the history store threw while the action ran: its code as "error N"
-// or its text; empty when the action succeeded. Anything else passes on.
+// What the history store throws for an entry that it does not hold.
 constexpr const char* NoHistoryEvent = "History event doesn't exist";
 
+// Runs the action and catches what the history store threw: its code as
+// "error N" or its text; empty when the action got through. Anything else
+// passes on.
 template <class Action>
-std::string HistoryFailure(Action action) {
+std::string CatchHistoryFailure(Action action) {
   try {
     action();
   } catch (int code) {
@@ -41,6 +44,29 @@ std::string HistoryFailure(Action action) {
 void TMainWindowForm::ReportHistoryFailure(const std::string& what) {
   ShowBox(what + ", so no setting was changed.", "Velmora Error", MB_ICONERROR | MB_OK);
   ShowCurrentSettings();
+}
+
+bool TMainWindowForm::GuardedAction(const std::function<void()>& action, const std::function<void()>& afterwards,
+                                    bool busy) {
+  std::string failure;
+  try {
+    std::optional<BusyCursor> hourglass;
+    if (busy) hourglass.emplace(this);
+    failure = CatchHistoryFailure(action);
+    if (failure.empty() && afterwards) afterwards();
+  } catch (const RegistryUnusable& unusable) {
+    ReportRegistryFailure(unusable);
+    return false;
+  }
+  if (failure == NoHistoryEvent) {
+    ReportHistoryFailure("The chosen history entry could not be read (" + failure + ")");
+    return false;
+  }
+  if (!failure.empty()) {
+    ReportHistoryFailure("The current settings could not be stored in the history (" + failure + ")");
+    return false;
+  }
+  return true;
 }
 
 // An unusable registry stops Apply and Restore before they store or change
@@ -60,19 +86,9 @@ void TMainWindowForm::SpeedButton1Click(QObject*) {
               MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
     return;
   const OPTIMIZATION_DATA data = SettingsFromControls();
-  std::string failure;
-  try {
-    BusyCursor busy(this);
-    failure = HistoryFailure([&] { ApplySettings(data, HISTORY_KIND_OPTIMIZATION); });
-    if (failure.empty()) ShowCurrentSettings();
-  } catch (const RegistryUnusable& unusable) {
-    ReportRegistryFailure(unusable);
+  if (!GuardedAction([&] { ApplySettings(data, HISTORY_KIND_OPTIMIZATION); }, [this] { ShowCurrentSettings(); },
+                     /*busy=*/true))
     return;
-  }
-  if (!failure.empty()) {
-    ReportHistoryFailure("The current settings could not be stored in the history (" + failure + ")");
-    return;
-  }
   if (ShowBox(UiText(UiKey::DDoneSpeedButton1Str), UiText(UiKey::NDoneSpeedButton1Str),
               MB_ICONINFORMATION | MB_YESNO) != IDYES)
     return;
@@ -109,21 +125,7 @@ void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
   if (ShowBox(UiText(UiKey::DAgreeRestoreStr), UiText(UiKey::NAgreeRestoreStr), MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
     return;
   const int id = HistoryEvents[HistoryListView->indexOfTopLevelItem(selected.front())].RecordID;
-  std::string failure;
-  try {
-    failure = HistoryFailure([id] { RestoreHistoryEvent(id); });
-  } catch (const RegistryUnusable& unusable) {
-    ReportRegistryFailure(unusable);
-    return;
-  }
-  if (failure == NoHistoryEvent) {
-    ReportHistoryFailure("The chosen history entry could not be read (" + failure + ")");
-    return;
-  }
-  if (!failure.empty()) {
-    ReportHistoryFailure("The current settings could not be stored in the history (" + failure + ")");
-    return;
-  }
+  if (!GuardedAction([id] { RestoreHistoryEvent(id); }, {}, /*busy=*/false)) return;
   ShowBox(UiText(UiKey::DRestoreStr), UiText(UiKey::NRestoreStr), MB_ICONINFORMATION);
   ShowCurrentSettings();
 }

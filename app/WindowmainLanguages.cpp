@@ -71,9 +71,7 @@ void TMainWindowForm::LoadLocalization() {
     Localization texts(ProgramFolder + "localization\\");
     texts.Load(CurrentLanguage);
     delete FormHelp;
-    FormHelp = nullptr;
     delete FormHelpBig;
-    FormHelpBig = nullptr;
     const std::string folder = ProgramFolder + "help\\";
     const std::string book = "Help_" + CurrentLanguage + ".htm";
     FormHelp = new TFormHelp(this, "#FEF2A0", folder.c_str(), book.c_str());

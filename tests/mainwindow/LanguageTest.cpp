@@ -132,8 +132,8 @@ TEST_F(LanguageSwitchTest, StartShowsTheStoredLanguage) {
 
 TEST_F(LanguageSwitchTest, ChoosingRussianLoadsItEverywhere) {
   ASSERT_NE(Translated("Russian", u"SysMuneTreeViewStr"), Translated("English", u"SysMuneTreeViewStr"));
-  const QPointer<QWidget> oldHelp = FormHelp;
-  const QPointer<QWidget> oldBig = FormHelpBig;
+  const QPointer<TFormHelp> oldHelp = FormHelp;
+  const QPointer<TFormHelpBig> oldBig = FormHelpBig;
   ASSERT_FALSE(oldHelp.isNull());
   ASSERT_FALSE(oldBig.isNull());
   QAction* russian = Item(Window, "Russian");
@@ -153,8 +153,8 @@ TEST_F(LanguageSwitchTest, ChoosingRussianLoadsItEverywhere) {
 }
 
 TEST_F(LanguageSwitchTest, ChoosingTheCheckedLanguageLoadsItAgain) {
-  const QPointer<QWidget> oldHelp = FormHelp;
-  const QPointer<QWidget> oldBig = FormHelpBig;
+  const QPointer<TFormHelp> oldHelp = FormHelp;
+  const QPointer<TFormHelpBig> oldBig = FormHelpBig;
   Item(Window, "English")->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(oldHelp.isNull());
@@ -269,8 +269,8 @@ TEST_P(UnstorableSwitchTest, LeavesTheWindowAsItWas) {
     fs::remove(Machine.Program / "Velmora.ini");
   else
     WriteHostFile(Machine.Program / "Velmora.ini", "; settings\r\nWidth\r\n741\r\nContigFileAllocSize\r\n512 1024 4096\r\n");
-  const QPointer<QWidget> oldHelp = FormHelp;
-  const QPointer<QWidget> oldBig = FormHelpBig;
+  const QPointer<TFormHelp> oldHelp = FormHelp;
+  const QPointer<TFormHelpBig> oldBig = FormHelpBig;
   Item(Window, "Russian")->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
