@@ -32,10 +32,12 @@ int TopicOfLink(const std::string& url) {
 }  // namespace
 
 TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, const char* folder, const char* fileName)
-    : QMainWindow(owner), PageColour(colour) {
+    : TFormHelpBig(owner, colour, std::make_shared<BaseHtmlHelp>(fileName, folder)) {}
+
+TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, std::shared_ptr<BaseHtmlHelp> book)
+    : QMainWindow(owner), PageColour(colour), HelpBook(std::move(book)) {
   setupUi(this);
   HelpBrouser->document()->setDocumentMargin(10);
-  HelpBook = std::make_unique<BaseHtmlHelp>(fileName, folder);
 
   HelpBrouser->BeforeNavigate2 = framework::Handler(
       [this](QObject* sender, const std::string& url, bool& cancel) { HelpBrouserBeforeNavigate2(sender, url, cancel); });

@@ -20,6 +20,8 @@ class TFormHelpBig : public QMainWindow, public Ui::TFormHelpBig {
   // Reads the help book folder + fileName; a book that cannot be built
   // throws (std::out_of_range) and no window is left.
   TFormHelpBig(QWidget* owner, const char* colour, const char* folder, const char* fileName);
+  // Shows a book already read, which the help popup may share.
+  TFormHelpBig(QWidget* owner, const char* colour, std::shared_ptr<BaseHtmlHelp> book);
   ~TFormHelpBig() override;
 
   // height not 0: a fresh opening with that size and a new history.
@@ -35,7 +37,8 @@ class TFormHelpBig : public QMainWindow, public Ui::TFormHelpBig {
   void AboutClick(QObject* sender);
 
   std::string PageColour;
-  std::unique_ptr<BaseHtmlHelp> HelpBook;
+  // Shared with the help popup of the same language.
+  std::shared_ptr<BaseHtmlHelp> HelpBook;
   std::vector<int> TopicHistory;
   int HistoryIndex = 0;
   // Kept at 0; nothing reads it.

@@ -8,6 +8,7 @@
 #include "UiTexts.h"
 #include "WindowmainTree.h"
 
+#include "BaseHtmlHelp/BaseHtmlHelp.h"
 #include "ErrorLog/ErrorLog.h"
 #include "Localization/Localization.h"
 #include "OFileSystem/OFileSystem.h"
@@ -19,6 +20,8 @@
 #include <QActionGroup>
 
 #include <windows.h>
+
+#include <memory>
 
 std::vector<std::string> LanguageNames;
 std::vector<QAction*> LanguageMenuItems;
@@ -74,8 +77,11 @@ void TMainWindowForm::LoadLocalization() {
     delete FormHelpBig;
     const std::string folder = ProgramFolder + "help\\";
     const std::string book = "Help_" + CurrentLanguage + ".htm";
-    FormHelp = new TFormHelp(this, "#FEF2A0", folder.c_str(), book.c_str());
-    FormHelpBig = new TFormHelpBig(this, "#FFFFFF", folder.c_str(), book.c_str());
+    // The language's book is read once and shown by both windows; it lives
+    // as long as either of them.
+    const auto helpBook = std::make_shared<BaseHtmlHelp>(book.c_str(), folder.c_str());
+    FormHelp = new TFormHelp(this, "#FEF2A0", helpBook);
+    FormHelpBig = new TFormHelpBig(this, "#FFFFFF", helpBook);
     for (UiTextEntry& entry : UiTexts) entry.Text = texts.Translate(entry.Key);
     ShowTexts();
     FillHistoryList();

@@ -1,6 +1,7 @@
 // The language menu offers the language files of the program folder; a
 // language chosen there is stored, loaded into every control and gets help
 // windows of its own.
+#include "BaseHtmlHelp/BaseHtmlHelp.h"
 #include "Bighelp.h"
 #include "Fomhelp.h"
 #include "Localization/Localization.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -190,6 +192,23 @@ TEST_F(LanguageSwitchTest, TheTitleOfTheShownPageFollowsTheLanguage) {
       EXPECT_EQ(Window->InfoStaticText->text(), framework::ToQt(Translated(language, key))) << language;
     }
   }
+}
+
+// Each load reads the language's help book once, and both help windows show
+// that one book; the previous language's book goes with its windows.
+TEST_F(LanguageSwitchTest, BothHelpWindowsShowTheOneBookOfTheLanguage) {
+  ASSERT_NE(FormHelp, nullptr);
+  ASSERT_NE(FormHelpBig, nullptr);
+  ASSERT_NE(FormHelp->HelpBook, nullptr);
+  EXPECT_EQ(FormHelp->HelpBook, FormHelpBig->HelpBook);
+  const std::weak_ptr<BaseHtmlHelp> english = FormHelp->HelpBook;
+
+  Item(Window, "Russian")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(english.expired());
+  ASSERT_NE(FormHelp->HelpBook, nullptr);
+  EXPECT_EQ(FormHelp->HelpBook, FormHelpBig->HelpBook);
+  EXPECT_EQ(FormHelp->HelpBook->FileName, "Help_Russian.htm");
 }
 
 // The caption a control or a menu shows.
