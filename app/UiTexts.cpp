@@ -161,7 +161,7 @@ consteval bool InKeyOrder() {
 static_assert(InKeyOrder());
 
 std::array<UiTextEntry, UiTextCount> BuiltInTexts() {
-  std::array<UiTextEntry, UiTextCount> texts;
+  std::array<UiTextEntry, UiTextCount> texts{};
   for (size_t row = 0; row < UiTextCount; ++row)
     texts[row] = {Rows[row].Key, Rows[row].BuiltIn, Rows[row].BuiltIn, Rows[row].Target};
   return texts;

@@ -56,6 +56,7 @@ enum class UiKey : uint8_t {
 };
 
 inline constexpr size_t UiTextCount = 115;
+static_assert(static_cast<size_t>(UiKey::CancelSpeedButtonStr) + 1 == UiTextCount);
 
 // What the language load does with a text.
 enum class UiTextUse : uint8_t {

@@ -1,6 +1,14 @@
 // The main window: the page tree with the settings pages, Apply, Reset, the
 // history, the tool buttons, the context-help mode, the help and language
 // menus, and the window's start and end.
+//
+// Its definitions stand by concern: construction, start, end and the menu
+// commands that open other windows in Windowmain.cpp; the settings pages, the
+// field table and the history list in WindowmainPages.cpp; Apply, Reset,
+// Restore, Delete-all and the tools in WindowmainActions.cpp; the
+// context-help mode in WindowmainHelpMode.cpp, with the table of help topics
+// in WindowmainTopics.h; the languages and interface texts in
+// WindowmainLanguages.cpp.
 #pragma once
 
 #include "ui_Windowmain.h"
