@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-TFormHelpAbout* FormHelpAbout = nullptr;
+QPointer<TFormHelpAbout> FormHelpAbout;
 
 TFormHelpAbout::TFormHelpAbout(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {

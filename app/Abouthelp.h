@@ -5,6 +5,7 @@
 #include "ui_Abouthelp.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class TFormHelpAbout : public QDialog, public Ui::TFormHelpAbout {
   Q_OBJECT
@@ -15,5 +16,5 @@ class TFormHelpAbout : public QDialog, public Ui::TFormHelpAbout {
   void OKClick(QObject* sender);
 };
 
-// The viewer's About box while it is shown.
-extern TFormHelpAbout* FormHelpAbout;
+// The viewer's About box while it is shown, null when there is none.
+extern QPointer<TFormHelpAbout> FormHelpAbout;

@@ -14,7 +14,7 @@
 
 #include <cctype>
 
-TFormHelpBig* FormHelpBig = nullptr;
+QPointer<TFormHelpBig> FormHelpBig;
 
 namespace {
 
@@ -32,10 +32,12 @@ int TopicOfLink(const std::string& url) {
 }  // namespace
 
 TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, const char* folder, const char* fileName)
-    : QMainWindow(owner), PageColour(colour) {
+    : TFormHelpBig(owner, colour, std::make_shared<BaseHtmlHelp>(fileName, folder)) {}
+
+TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, std::shared_ptr<BaseHtmlHelp> book)
+    : QMainWindow(owner), PageColour(colour), HelpBook(std::move(book)) {
   setupUi(this);
   HelpBrouser->document()->setDocumentMargin(10);
-  HelpBook = new BaseHtmlHelp(fileName, folder);
 
   HelpBrouser->BeforeNavigate2 = framework::Handler(
       [this](QObject* sender, const std::string& url, bool& cancel) { HelpBrouserBeforeNavigate2(sender, url, cancel); });
@@ -49,7 +51,7 @@ TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, const char* folde
   connect(About, &QAction::triggered, this, framework::Handler([this](bool) { AboutClick(About); }));
 }
 
-TFormHelpBig::~TFormHelpBig() { delete HelpBook; }
+TFormHelpBig::~TFormHelpBig() = default;
 
 void TFormHelpBig::ShowTopic(unsigned topic, int height, int width) {
   if (height != 0) {
@@ -140,10 +142,9 @@ void TFormHelpBig::ExitClick(QObject*) { close(); }
 void TFormHelpBig::BitBtn1Click(QObject*) { close(); }
 
 void TFormHelpBig::AboutClick(QObject*) {
-  FormHelpAbout = new TFormHelpAbout(this);
-  FormHelpAbout->exec();
-  delete FormHelpAbout;
-  FormHelpAbout = nullptr;
+  TFormHelpAbout dialog(this);
+  FormHelpAbout = &dialog;
+  dialog.exec();
 }
 
 void TFormHelpBig::showEvent(QShowEvent* event) {

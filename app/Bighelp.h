@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ class TFormHelpBig : public QMainWindow, public Ui::TFormHelpBig {
   // Reads the help book folder + fileName; a book that cannot be built
   // throws (std::out_of_range) and no window is left.
   TFormHelpBig(QWidget* owner, const char* colour, const char* folder, const char* fileName);
+  // Shows a book already read, which the help popup may share.
+  TFormHelpBig(QWidget* owner, const char* colour, std::shared_ptr<BaseHtmlHelp> book);
   ~TFormHelpBig() override;
 
   // height not 0: a fresh opening with that size and a new history.
@@ -34,7 +37,8 @@ class TFormHelpBig : public QMainWindow, public Ui::TFormHelpBig {
   void AboutClick(QObject* sender);
 
   std::string PageColour;
-  BaseHtmlHelp* HelpBook = nullptr;
+  // Shared with the help popup of the same language.
+  std::shared_ptr<BaseHtmlHelp> HelpBook;
   std::vector<int> TopicHistory;
   int HistoryIndex = 0;
   // Kept at 0; nothing reads it.
@@ -63,4 +67,5 @@ class TFormHelpBig : public QMainWindow, public Ui::TFormHelpBig {
   QPointer<QObject> FrameWatch;
 };
 
-extern TFormHelpBig* FormHelpBig;
+// Null until the first language load, and again once the viewer is gone.
+extern QPointer<TFormHelpBig> FormHelpBig;

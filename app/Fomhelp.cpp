@@ -12,21 +12,25 @@
 
 #include <algorithm>
 
-TFormHelp* FormHelp = nullptr;
+QPointer<TFormHelp> FormHelp;
 
 TFormHelp::TFormHelp(QWidget* owner, const char* colour, const char* folder, const char* fileName)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), PageColour(colour) {
+    : TFormHelp(owner, colour, std::make_shared<BaseHtmlHelp>(fileName, folder)) {}
+
+TFormHelp::TFormHelp(QWidget* owner, const char* colour, std::shared_ptr<BaseHtmlHelp> book)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      PageColour(colour),
+      HelpBook(std::move(book)) {
   setupUi(this);
   // A page margin of 15 pixels, as the help pages expect of a browser, keeps
   // the text clear of the parts of the browser that lie outside the window.
   WebBrowser1->document()->setDocumentMargin(15);
-  HelpBook = new BaseHtmlHelp(fileName, folder);
   OldBrowserWindowProc = [this](QObject* watched, QEvent* message) { return QWidget::eventFilter(watched, message); };
   WebBrowser1->viewport()->installEventFilter(this);
   framework::OnClick(this, [this](QObject* sender) { FormClick(sender); });
 }
 
-TFormHelp::~TFormHelp() { delete HelpBook; }
+TFormHelp::~TFormHelp() = default;
 
 void TFormHelp::ShowTopic(unsigned topic, int height, int width) {
   const BaseHtmlHelp::IndexHelp* entry = HelpBook->MakeTopicPage(topic, 0, PageColour.c_str());

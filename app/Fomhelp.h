@@ -4,9 +4,11 @@
 
 #include "ui_Fomhelp.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class BaseHtmlHelp;
@@ -17,6 +19,8 @@ class TFormHelp : public QWidget, public Ui::TFormHelp {
   // Reads the help book folder + fileName; a book that cannot be built
   // throws (std::out_of_range) and no window is left.
   TFormHelp(QWidget* owner, const char* colour, const char* folder, const char* fileName);
+  // Shows a book already read, which the help viewer may share.
+  TFormHelp(QWidget* owner, const char* colour, std::shared_ptr<BaseHtmlHelp> book);
   ~TFormHelp() override;
 
   // height = width = 0: the topic's own size from its marker.
@@ -26,7 +30,8 @@ class TFormHelp : public QWidget, public Ui::TFormHelp {
   void FormClick(QObject* sender);
 
   std::string PageColour;
-  BaseHtmlHelp* HelpBook = nullptr;
+  // Shared with the help viewer of the same language.
+  std::shared_ptr<BaseHtmlHelp> HelpBook;
   // While false, a click into the browser hides the popup.
   bool KeepOnClick = false;
   // The browser's own handling of the events that reach its page.
@@ -42,4 +47,5 @@ class TFormHelp : public QWidget, public Ui::TFormHelp {
   bool BrowserWindowProc(QObject* watched, QEvent* message);
 };
 
-extern TFormHelp* FormHelp;
+// Null until the first language load, and again once the popup is gone.
+extern QPointer<TFormHelp> FormHelp;

@@ -1,17 +1,28 @@
 // The main window: the page tree with the settings pages, Apply, Reset, the
 // history, the tool buttons, the context-help mode, the help and language
 // menus, and the window's start and end.
+//
+// Its definitions stand by concern: construction, start, end and the menu
+// commands that open other windows in Windowmain.cpp; the settings pages, the
+// field table and the history list in WindowmainPages.cpp; Apply, Reset,
+// Restore, Delete-all and the tools in WindowmainActions.cpp; the
+// context-help mode in WindowmainHelpMode.cpp, with the table of help topics
+// in WindowmainTopics.h; the languages and interface texts in
+// WindowmainLanguages.cpp.
 #pragma once
 
 #include "ui_Windowmain.h"
 
 #include "HistoryEvent.h"
 
+#include <framework/Application.h>
 #include <framework/Dialogs.h>
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +33,14 @@ class QAction;
 class SIniFileClass;
 class QStyleOptionViewItem;
 class QTreeWidgetItem;
+
+// A fault of the main window's own making: its form lacks a control that the
+// window's code names, or has it of another kind. Reinstalling the program
+// does not mend it, so it is not reported as a damaged installation.
+class FormDefect : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // What becomes of a form that is closed.
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -195,6 +214,10 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The form's control of this name and kind; one that it lacks is a
+  // FormDefect that names it.
+  template <class T>
+  T* FormControl(const char* name);
   void ConnectHandlers();
   void BuildLanguageMenu(SIniFileClass& settings);
   void ShowTexts();
@@ -210,6 +233,13 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   // A tool button's click: in the help mode the topic, else the tool.
   void RunTool(bool (*launcher)(), int topic);
   void ReportToolStart(bool started);
+  // The writes of Apply and Restore: action stores a snapshot in the history
+  // and then writes the settings; afterwards runs only when it got through,
+  // and the window shows the hourglass over both when busy. An unusable
+  // registry or a failure of the history store stops the writes before any
+  // setting is written and is reported, with the hourglass gone. True when
+  // the writes got through.
+  bool GuardedAction(const std::function<void()>& action, const std::function<void()>& afterwards, bool busy);
   // Says that the history store failed and that nothing was changed.
   void ReportHistoryFailure(const std::string& what);
   // Says that the registry cannot be used and that nothing was stored.
@@ -229,6 +259,13 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   // The frame's margins when the frame was last placed.
   QMargins PlacedMargins;
 };
+
+template <class T>
+T* TMainWindowForm::FormControl(const char* name) {
+  if (T* control = findChild<T*>(QString::fromLatin1(name))) return control;
+  throw FormDefect(std::string("Program error: the main window has no ") + T::staticMetaObject.className() +
+                   " named \"" + name + "\".");
+}
 
 extern TMainWindowForm* MainWindowForm;
 

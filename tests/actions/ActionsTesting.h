@@ -67,7 +67,7 @@ class ActionsTest : public MainWindowTest {
   void ForgetTopicPage();
 
   std::filesystem::path HistoryHost() const { return Machine.Program / "history"; }
-  const std::string& Text(std::u16string_view key) const { return UiText(key); }
+  const std::string& Text(UiKey key) const { return UiText(key); }
 };
 
 }  // namespace velmora::test

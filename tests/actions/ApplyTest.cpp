@@ -50,8 +50,8 @@ class CursorWatch : public QObject {
 struct CancelCase {
   const char* Name;
   const char* Button;
-  const char16_t* Text;
-  const char16_t* Caption;
+  UiKey Text;
+  UiKey Caption;
 };
 
 void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.Name; }
@@ -87,11 +87,11 @@ TEST_P(FirstBoxCancel, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, FirstBoxCancel,
-    ::testing::Values(CancelCase{"Apply", "SpeedButton1", u"DAgreeSpeedButton1Str", u"NAgreeSpeedButton1Str"},
-                      CancelCase{"Reset", "CancelSpeedButton", u"DAgreeCancelSpeedButtonStr",
-                                 u"NAgreeCancelSpeedButtonStr"},
-                      CancelCase{"Restore", "restoreSpeedButton", u"DAgreeRestoreStr", u"NAgreeRestoreStr"},
-                      CancelCase{"DeleteAll", "DelSpeedButton", u"DAgreeClearHistoryStr", u"NAgreeClearHistoryStr"}),
+    ::testing::Values(
+        CancelCase{"Apply", "SpeedButton1", UiKey::DAgreeSpeedButton1Str, UiKey::NAgreeSpeedButton1Str},
+        CancelCase{"Reset", "CancelSpeedButton", UiKey::DAgreeCancelSpeedButtonStr, UiKey::NAgreeCancelSpeedButtonStr},
+        CancelCase{"Restore", "restoreSpeedButton", UiKey::DAgreeRestoreStr, UiKey::NAgreeRestoreStr},
+        CancelCase{"DeleteAll", "DelSpeedButton", UiKey::DAgreeClearHistoryStr, UiKey::NAgreeClearHistoryStr}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.Name); });
 
 TEST_F(ActionsTest, ApplyWritesTheControlsUnderTheHourglassRereadsThemAndListsTheSnapshot) {
@@ -119,11 +119,11 @@ TEST_F(ActionsTest, ApplyWritesTheControlsUnderTheHourglassRereadsThemAndListsTh
   QTest::mouseClick(Window->SpeedButton1, Qt::LeftButton);
 
   ASSERT_EQ(Boxes.size(), 2u);
-  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeSpeedButton1Str"));
-  EXPECT_EQ(Boxes[0].Caption, Text(u"NAgreeSpeedButton1Str"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeSpeedButton1Str));
+  EXPECT_EQ(Boxes[0].Caption, Text(UiKey::NAgreeSpeedButton1Str));
   EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
-  EXPECT_EQ(Boxes[1].Text, Text(u"DDoneSpeedButton1Str"));
-  EXPECT_EQ(Boxes[1].Caption, Text(u"NDoneSpeedButton1Str"));
+  EXPECT_EQ(Boxes[1].Text, Text(UiKey::DDoneSpeedButton1Str));
+  EXPECT_EQ(Boxes[1].Caption, Text(UiKey::NDoneSpeedButton1Str));
   EXPECT_EQ(Boxes[1].Type, static_cast<UINT>(MB_ICONINFORMATION | MB_YESNO));
   for (const auto& box : Boxes) EXPECT_EQ(box.Owner, framework::HandleOf(Window));
   // The hourglass goes up before the snapshot and the writes and comes
@@ -158,7 +158,7 @@ TEST_F(ActionsTest, ApplyWritesTheControlsUnderTheHourglassRereadsThemAndListsTh
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_TRUE(std::regex_match(rows[0], std::regex("1\\|\\d\\d:\\d\\d:\\d\\d      \\d{1,2}\\.\\d\\d\\.\\d{4}\\|.*")))
       << rows[0];
-  EXPECT_EQ(rows[0].substr(rows[0].rfind('|') + 1), Text(u"TypeAction1Str"));
+  EXPECT_EQ(rows[0].substr(rows[0].rfind('|') + 1), Text(UiKey::TypeAction1Str));
   ASSERT_EQ(Window->HistoryEvents.size(), 1u);
   EXPECT_EQ(Window->HistoryEvents[0].Kind, HISTORY_KIND_OPTIMIZATION);
   EXPECT_EQ(Describe(Window->HistoryEvents[0]), Describe(before));  // the state it replaced
@@ -176,11 +176,11 @@ TEST_F(ActionsTest, ResetWithOkShowsTheRegistryAgainAndWritesNothing) {
   QTest::mouseClick(Window->CancelSpeedButton, Qt::LeftButton);
 
   ASSERT_EQ(Boxes.size(), 2u);
-  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeCancelSpeedButtonStr"));
-  EXPECT_EQ(Boxes[0].Caption, Text(u"NAgreeCancelSpeedButtonStr"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeCancelSpeedButtonStr));
+  EXPECT_EQ(Boxes[0].Caption, Text(UiKey::NAgreeCancelSpeedButtonStr));
   EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
-  EXPECT_EQ(Boxes[1].Text, Text(u"DDoneCancelSpeedButtonStr"));
-  EXPECT_EQ(Boxes[1].Caption, Text(u"NDoneCancelSpeedButtonStr"));
+  EXPECT_EQ(Boxes[1].Text, Text(UiKey::DDoneCancelSpeedButtonStr));
+  EXPECT_EQ(Boxes[1].Caption, Text(UiKey::NDoneCancelSpeedButtonStr));
   EXPECT_EQ(Boxes[1].Type, static_cast<UINT>(MB_ICONINFORMATION));
   for (const auto& box : Boxes) EXPECT_EQ(box.Owner, framework::HandleOf(Window));
   EXPECT_FALSE(Window->NonCashCheckBox->isChecked());

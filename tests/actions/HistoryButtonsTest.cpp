@@ -28,11 +28,11 @@ TEST_F(ActionsTest, RestoreOfRowOneReappliesTheOldestEntryAndListsARestoreRow) {
   QTest::mouseClick(Window->restoreSpeedButton, Qt::LeftButton);
 
   ASSERT_EQ(Boxes.size(), 2u);
-  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeRestoreStr"));
-  EXPECT_EQ(Boxes[0].Caption, Text(u"NAgreeRestoreStr"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeRestoreStr));
+  EXPECT_EQ(Boxes[0].Caption, Text(UiKey::NAgreeRestoreStr));
   EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
-  EXPECT_EQ(Boxes[1].Text, Text(u"DRestoreStr"));
-  EXPECT_EQ(Boxes[1].Caption, Text(u"NRestoreStr"));
+  EXPECT_EQ(Boxes[1].Text, Text(UiKey::DRestoreStr));
+  EXPECT_EQ(Boxes[1].Caption, Text(UiKey::NRestoreStr));
   EXPECT_EQ(Boxes[1].Type, static_cast<UINT>(MB_ICONINFORMATION));  // no restart is offered
   for (const auto& box : Boxes) EXPECT_EQ(box.Owner, framework::HandleOf(Window));
 
@@ -46,9 +46,9 @@ TEST_F(ActionsTest, RestoreOfRowOneReappliesTheOldestEntryAndListsARestoreRow) {
   const std::vector<std::string> rows = HistoryRows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(Number(rows[2]), "3");
-  EXPECT_EQ(Action(rows[0]), Text(u"TypeAction1Str"));
-  EXPECT_EQ(Action(rows[1]), Text(u"TypeAction1Str"));
-  EXPECT_EQ(Action(rows[2]), Text(u"TypeAction2Str"));
+  EXPECT_EQ(Action(rows[0]), Text(UiKey::TypeAction1Str));
+  EXPECT_EQ(Action(rows[1]), Text(UiKey::TypeAction1Str));
+  EXPECT_EQ(Action(rows[2]), Text(UiKey::TypeAction2Str));
   ASSERT_EQ(Window->HistoryEvents.size(), 3u);
   EXPECT_EQ(Window->HistoryEvents[2].Kind, HISTORY_KIND_RESTORE);
   EXPECT_EQ(Describe(Window->HistoryEvents[2]), Describe(changed));  // the state the restore replaced
@@ -106,8 +106,8 @@ TEST_F(ActionsTest, DeleteAllEmptiesTheListAndTheNextApplyIsRowOne) {
   QTest::mouseClick(Window->DelSpeedButton, Qt::LeftButton);
 
   ASSERT_EQ(Boxes.size(), 1u);  // no box follows the clearing
-  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeClearHistoryStr"));
-  EXPECT_EQ(Boxes[0].Caption, Text(u"NAgreeClearHistoryStr"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeClearHistoryStr));
+  EXPECT_EQ(Boxes[0].Caption, Text(UiKey::NAgreeClearHistoryStr));
   EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_ICONQUESTION | MB_OKCANCEL));
   EXPECT_EQ(Boxes[0].Owner, framework::HandleOf(Window));
   EXPECT_EQ(Window->HistoryListView->topLevelItemCount(), 0);
@@ -122,7 +122,7 @@ TEST_F(ActionsTest, DeleteAllEmptiesTheListAndTheNextApplyIsRowOne) {
   const std::vector<std::string> rows = HistoryRows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(Number(rows[0]), "1");
-  EXPECT_EQ(Action(rows[0]), Text(u"TypeAction1Str"));
+  EXPECT_EQ(Action(rows[0]), Text(UiKey::TypeAction1Str));
   EXPECT_EQ(Window->HistoryEvents[0].RecordID, 1);
   EXPECT_TRUE(Window->DelSpeedButton->isEnabled());
 }

@@ -36,7 +36,7 @@ TEST_F(ReadOnlyRegistry, ApplyStoresNoSnapshotAndShowsTheBox) {
   QTest::mouseClick(Window->SpeedButton1, Qt::LeftButton);
 
   ASSERT_EQ(Boxes.size(), 2u);  // no restart is offered
-  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeSpeedButton1Str"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeSpeedButton1Str));
   ExpectRegistryBox(Boxes[1]);
   EXPECT_TRUE(HistoryRows().empty());
   EXPECT_EQ(framework::ControlCursor(Window), crDefault);
@@ -53,7 +53,7 @@ TEST_F(ReadOnlyRegistry, RestoreStoresNoSnapshotAndShowsTheBox) {
   QTest::mouseClick(Window->restoreSpeedButton, Qt::LeftButton);
 
   ASSERT_EQ(Boxes.size(), 2u);
-  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeRestoreStr"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeRestoreStr));
   ExpectRegistryBox(Boxes[1]);
   EXPECT_EQ(HistoryRows(), rows);
 }

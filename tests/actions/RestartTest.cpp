@@ -57,10 +57,10 @@ TEST_F(ActionsTest, ApplyWithYesRestartsWindowsAfterWritingTheSettings) {
   const std::string main = server.WaitForWindow(title, 20s, child.Pid);
   ASSERT_FALSE(main.empty()) << "the main window did not appear";
   server.Click(main, apply.x(), apply.y());
-  const std::string ask = server.WaitForWindow(Utf8(Text(u"NAgreeSpeedButton1Str")), 10s, child.Pid);
+  const std::string ask = server.WaitForWindow(Utf8(Text(UiKey::NAgreeSpeedButton1Str)), 10s, child.Pid);
   ASSERT_FALSE(ask.empty()) << "no question before Apply";
   server.Keys(ask, "Return");  // OK
-  const std::string done = server.WaitForWindow(Utf8(Text(u"NDoneSpeedButton1Str")), 10s, child.Pid);
+  const std::string done = server.WaitForWindow(Utf8(Text(UiKey::NDoneSpeedButton1Str)), 10s, child.Pid);
   ASSERT_FALSE(done.empty()) << "no restart question after Apply";
   server.Keys(done, "Return");  // Yes, the box's first button
   EXPECT_EQ(child.WaitForExit(10s), 0);

@@ -41,7 +41,7 @@ TEST_F(FullDiskStore, ApplyWritesNoSettingAndShowsTheRegistryAsItIs) {
   QTest::mouseClick(Window->SpeedButton1, Qt::LeftButton);
 
   ASSERT_EQ(Boxes.size(), 2u);  // no restart is offered
-  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeSpeedButton1Str"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeSpeedButton1Str));
   ExpectFailureBox(Boxes[1], Window, "22");
   EXPECT_EQ(Describe(RegistrySettings()), registry);
   EXPECT_FALSE(Window->NonCashCheckBox->isChecked());
@@ -69,7 +69,7 @@ TEST_F(ActionsTest, RestoreWhoseSnapshotCannotBeStoredWritesNoSetting) {
   QTest::mouseClick(Window->restoreSpeedButton, Qt::LeftButton);
 
   ASSERT_EQ(Boxes.size(), 2u);
-  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeRestoreStr"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeRestoreStr));
   ExpectFailureBox(Boxes[1], Window, "3001");
   EXPECT_EQ(Describe(RegistrySettings()), registry);
   EXPECT_TRUE(Window->NonCashCheckBox->isChecked());

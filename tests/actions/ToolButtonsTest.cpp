@@ -54,8 +54,8 @@ TEST_F(ActionsTest, AToolThatIsNotThereIsReported) {
   ShowPageOf(Window->RegeditSpeedButton);
   QTest::mouseClick(Window->RegeditSpeedButton, Qt::LeftButton);
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, Text(u"DNotFindProgram"));
-  EXPECT_EQ(Boxes[0].Caption, Text(u"NNotFindProgram"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DNotFindProgram));
+  EXPECT_EQ(Boxes[0].Caption, Text(UiKey::NNotFindProgram));
   EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_ICONINFORMATION));
   EXPECT_EQ(Boxes[0].Owner, framework::HandleOf(Window));
 }
@@ -67,8 +67,8 @@ TEST_F(ActionsTest, UnhideRemovesEveryHideMarkAndSaysSo) {
   ShowPageOf(Window->DisableHideSpeedButton);
   QTest::mouseClick(Window->DisableHideSpeedButton, Qt::LeftButton);
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, Text(u"DClearSysocInfStr"));
-  EXPECT_EQ(Boxes[0].Caption, Text(u"NClearSysocInfStr"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DClearSysocInfStr));
+  EXPECT_EQ(Boxes[0].Caption, Text(UiKey::NClearSysocInfStr));
   EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_ICONINFORMATION));
   EXPECT_EQ(Boxes[0].Owner, framework::HandleOf(Window));
   EXPECT_EQ(velmora::test::ReadHostFile(list), "[Components]\r\nIndexing=ocgen.dll,OcEntry,indexing.inf,,7\r\n"
@@ -80,8 +80,8 @@ TEST_F(ActionsTest, UnhideWithoutAComponentListIsReportedAsNotFound) {
   ShowPageOf(Window->DisableHideSpeedButton);
   QTest::mouseClick(Window->DisableHideSpeedButton, Qt::LeftButton);
   ASSERT_EQ(Boxes.size(), 1u);
-  EXPECT_EQ(Boxes[0].Text, Text(u"DNotFindProgram"));
-  EXPECT_EQ(Boxes[0].Caption, Text(u"NNotFindProgram"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DNotFindProgram));
+  EXPECT_EQ(Boxes[0].Caption, Text(UiKey::NNotFindProgram));
   EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_ICONINFORMATION));
   EXPECT_FALSE(fs::exists(ComponentList(Machine)));
 }

@@ -74,7 +74,7 @@ TEST_F(ClusterListOfWordsTest, ApplyShowsTheFailureAndWritesNothing) {
   Answers = {IDOK, IDOK, IDNO};
   QTest::mouseClick(Window->SpeedButton1, Qt::LeftButton);
   ASSERT_EQ(Boxes.size(), 2u);
-  EXPECT_EQ(Boxes[0].Text, UiText(u"DAgreeSpeedButton1Str"));
+  EXPECT_EQ(Boxes[0].Text, UiText(UiKey::DAgreeSpeedButton1Str));
   EXPECT_EQ(Boxes[1].Type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
   EXPECT_FALSE(Boxes[1].Text.empty());
   EXPECT_EQ(Window->HistoryEvents.size(), eventsBefore);
@@ -90,7 +90,7 @@ TEST_F(ClusterListOfWordsTest, ShowingASetSizeShowsTheFailure) {
   Answers = {IDOK, IDOK};
   QTest::mouseClick(Window->CancelSpeedButton, Qt::LeftButton);
   ASSERT_GE(Boxes.size(), 2u);
-  EXPECT_EQ(Boxes[0].Text, UiText(u"DAgreeCancelSpeedButtonStr"));
+  EXPECT_EQ(Boxes[0].Text, UiText(UiKey::DAgreeCancelSpeedButtonStr));
   EXPECT_EQ(Boxes[1].Type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
   EXPECT_FALSE(Boxes[1].Text.empty());
   EXPECT_TRUE(Window->isVisible());

@@ -57,16 +57,16 @@ TEST_F(HistoryListTest, RowsShowNumberDateAndAction) {
     const Row& row = rows[static_cast<size_t>(i)];
     EXPECT_EQ(item->text(0), QString::number(i + 1));
     EXPECT_EQ(item->text(1), framework::ToQt(row.Date));
-    EXPECT_EQ(item->text(2), framework::ToQt(UiText(row.Kind != 0 ? u"TypeAction1Str" : u"TypeAction2Str")));
+    EXPECT_EQ(item->text(2), framework::ToQt(UiText(row.Kind != 0 ? UiKey::TypeAction1Str : UiKey::TypeAction2Str)));
   }
-  EXPECT_NE(UiText(u"TypeAction1Str"), UiText(u"TypeAction2Str"));
+  EXPECT_NE(UiText(UiKey::TypeAction1Str), UiText(UiKey::TypeAction2Str));
   EXPECT_TRUE(Window->DelSpeedButton->isEnabled());
 }
 
 TEST_F(HistoryListTest, ColumnsHaveTheirHeadsAndWidths) {
   QTreeWidget* list = Window->HistoryListView;
   ASSERT_EQ(list->columnCount(), 3);
-  const char16_t* heads[3] = {u"NumberColumnStr", u"DateColumnStr", u"ActionColumnStr"};
+  const UiKey heads[3] = {UiKey::NumberColumnStr, UiKey::DateColumnStr, UiKey::ActionColumnStr};
   const int widths[3] = {45, 250, 200};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(list->headerItem()->text(i), framework::ToQt(UiText(heads[i]))) << i;

@@ -1,6 +1,7 @@
 // The language menu offers the language files of the program folder; a
 // language chosen there is stored, loaded into every control and gets help
 // windows of its own.
+#include "BaseHtmlHelp/BaseHtmlHelp.h"
 #include "Bighelp.h"
 #include "Fomhelp.h"
 #include "Localization/Localization.h"
@@ -11,12 +12,17 @@
 
 #include <framework/Text.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -116,7 +122,7 @@ class LanguageSwitchTest : public MainWindowTest {
     EXPECT_EQ(Window->HiGroupBox->title(), text(u"HiGroupBoxStr"));
     EXPECT_EQ(Window->DisableHideSpeedButton->toolTip(), text(u"HintDisableHideSpeedButtonStr"));
     EXPECT_EQ(Window->HistoryListView->headerItem()->text(1), text(u"DateColumnStr"));
-    EXPECT_EQ(UiText(u"DAgreeSpeedButton1Str"), Translated(language, u"DAgreeSpeedButton1Str"));
+    EXPECT_EQ(UiText(UiKey::DAgreeSpeedButton1Str), Translated(language, u"DAgreeSpeedButton1Str"));
   }
 };
 
@@ -128,8 +134,8 @@ TEST_F(LanguageSwitchTest, StartShowsTheStoredLanguage) {
 
 TEST_F(LanguageSwitchTest, ChoosingRussianLoadsItEverywhere) {
   ASSERT_NE(Translated("Russian", u"SysMuneTreeViewStr"), Translated("English", u"SysMuneTreeViewStr"));
-  const QPointer<QWidget> oldHelp = FormHelp;
-  const QPointer<QWidget> oldBig = FormHelpBig;
+  const QPointer<TFormHelp> oldHelp = FormHelp;
+  const QPointer<TFormHelpBig> oldBig = FormHelpBig;
   ASSERT_FALSE(oldHelp.isNull());
   ASSERT_FALSE(oldBig.isNull());
   QAction* russian = Item(Window, "Russian");
@@ -149,8 +155,8 @@ TEST_F(LanguageSwitchTest, ChoosingRussianLoadsItEverywhere) {
 }
 
 TEST_F(LanguageSwitchTest, ChoosingTheCheckedLanguageLoadsItAgain) {
-  const QPointer<QWidget> oldHelp = FormHelp;
-  const QPointer<QWidget> oldBig = FormHelpBig;
+  const QPointer<TFormHelp> oldHelp = FormHelp;
+  const QPointer<TFormHelpBig> oldBig = FormHelpBig;
   Item(Window, "English")->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(oldHelp.isNull());
@@ -188,6 +194,91 @@ TEST_F(LanguageSwitchTest, TheTitleOfTheShownPageFollowsTheLanguage) {
   }
 }
 
+// Each load reads the language's help book once, and both help windows show
+// that one book; the previous language's book goes with its windows.
+TEST_F(LanguageSwitchTest, BothHelpWindowsShowTheOneBookOfTheLanguage) {
+  ASSERT_NE(FormHelp, nullptr);
+  ASSERT_NE(FormHelpBig, nullptr);
+  ASSERT_NE(FormHelp->HelpBook, nullptr);
+  EXPECT_EQ(FormHelp->HelpBook, FormHelpBig->HelpBook);
+  const std::weak_ptr<BaseHtmlHelp> english = FormHelp->HelpBook;
+
+  Item(Window, "Russian")->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(english.expired());
+  ASSERT_NE(FormHelp->HelpBook, nullptr);
+  EXPECT_EQ(FormHelp->HelpBook, FormHelpBig->HelpBook);
+  EXPECT_EQ(FormHelp->HelpBook->FileName, "Help_Russian.htm");
+}
+
+// The caption a control or a menu shows.
+QString CaptionOf(const QObject* control) {
+  if (const auto* button = qobject_cast<const QAbstractButton*>(control)) return button->text();
+  if (const auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+  if (const auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
+  if (const auto* menu = qobject_cast<const QMenu*>(control)) return menu->title();
+  if (const auto* action = qobject_cast<const QAction*>(control)) return action->text();
+  ADD_FAILURE() << control->objectName().toStdString() << " has no caption";
+  return {};
+}
+
+// Every text of the language chosen reaches what its row names on the
+// window's form.
+TEST_F(LanguageSwitchTest, EveryTextReachesWhatItsRowNames) {
+  Item(Window, "Russian")->trigger();
+  for (const UiTextEntry& entry : UiTexts) {
+    const std::string translated = Translated("Russian", entry.Key);
+    const QString text = framework::ToQt(translated);
+    const UiTextTarget& target = entry.Target;
+    SCOPED_TRACE(framework::FromQt(QString::fromUtf16(entry.Key)));
+    EXPECT_EQ(entry.Text, translated);
+    switch (target.Use) {
+      case UiTextUse::Read:
+        break;
+      case UiTextUse::Column:
+        EXPECT_EQ(Window->HistoryListView->headerItem()->text(target.Index), text);
+        break;
+      case UiTextUse::Node:
+        EXPECT_EQ(Node(Window->MuneTreeView, target.Index)->text(0), text);
+        break;
+      case UiTextUse::Hint: {
+        const QWidget* control = Control(Window, target.Controls[0]);
+        ASSERT_NE(control, nullptr) << target.Controls[0];
+        EXPECT_EQ(control->toolTip(), text);
+        break;
+      }
+      case UiTextUse::Caption:
+        for (const char* name : target.Controls) {
+          if (name == nullptr) continue;
+          const QObject* control = Window->findChild<QObject*>(QString::fromLatin1(name));
+          ASSERT_NE(control, nullptr) << name;
+          EXPECT_EQ(CaptionOf(control), text) << name;
+        }
+        break;
+    }
+  }
+}
+
+// A control that the form lacks is the program's own fault, not a damaged
+// installation: the failure names the control, and the program goes on.
+TEST_F(LanguageSwitchTest, AControlTheFormLacksIsNamedAsTheProgramsFault) {
+  delete Window->HistoryStaticText;
+  const std::string damaged = "Error loading program files. Reinstalling the program can fix this error";
+  framework::SetMessageBoxHook([&](const framework::MessageBoxCall& call) {
+    Boxes.push_back(call);
+    // The end of the process follows that box: the test stops it there.
+    if (call.Text == damaged) throw std::runtime_error("reported as a damaged installation");
+    return IDOK;
+  });
+  Item(Window, "Russian")->trigger();
+
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].Text, damaged);
+  EXPECT_NE(Boxes[0].Text.find("\"HistoryStaticText\""), std::string::npos) << Boxes[0].Text;
+  EXPECT_EQ(Boxes[0].Type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+  EXPECT_TRUE(Window->isVisible());
+}
+
 // A switch that cannot store its choice leaves the window as it was: the
 // check marks, the texts and the help windows; the failure is shown.
 class UnstorableSwitchTest : public LanguageSwitchTest, public ::testing::WithParamInterface<bool> {};
@@ -197,8 +288,8 @@ TEST_P(UnstorableSwitchTest, LeavesTheWindowAsItWas) {
     fs::remove(Machine.Program / "Velmora.ini");
   else
     WriteHostFile(Machine.Program / "Velmora.ini", "; settings\r\nWidth\r\n741\r\nContigFileAllocSize\r\n512 1024 4096\r\n");
-  const QPointer<QWidget> oldHelp = FormHelp;
-  const QPointer<QWidget> oldBig = FormHelpBig;
+  const QPointer<TFormHelp> oldHelp = FormHelp;
+  const QPointer<TFormHelpBig> oldBig = FormHelpBig;
   Item(Window, "Russian")->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

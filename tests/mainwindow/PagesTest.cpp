@@ -122,9 +122,10 @@ TEST_F(PagesTest, OverviewNodesAreDrawnBold) {
 }
 
 TEST_F(PagesTest, NodeTextsAreTheLanguagesTexts) {
-  const char16_t* keys[9] = {u"SysMuneTreeViewStr",      u"SysSpeedMuneTreeViewStr", u"SysTuningMuneTreeViewStr",
-                             u"SysSafetyMuneTreeViewStr", u"SysUtilitMuneTreeViewStr", u"InetMuneTreeViewStr",
-                             u"InetSpeedMuneTreeViewStr", u"HistoryMuneTreeViewStr",  u"HistoryListMuneTreeViewStr"};
+  const UiKey keys[9] = {
+      UiKey::SysMuneTreeViewStr,       UiKey::SysSpeedMuneTreeViewStr,  UiKey::SysTuningMuneTreeViewStr,
+      UiKey::SysSafetyMuneTreeViewStr, UiKey::SysUtilitMuneTreeViewStr, UiKey::InetMuneTreeViewStr,
+      UiKey::InetSpeedMuneTreeViewStr, UiKey::HistoryMuneTreeViewStr,   UiKey::HistoryListMuneTreeViewStr};
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(Node(Window->MuneTreeView, i)->text(0), framework::ToQt(UiText(keys[i]))) << i;
 }
