@@ -215,7 +215,8 @@ TEST(RegistryProcesses, FirstCallsOfSeveralProcessesOnANewMachineAllSucceed) {
     // Every helper waits for the end of its input: closing it starts them all.
     close(go[0]);
     close(go[1]);
-    for (int p = 0; p < kProcesses; ++p) EXPECT_EQ(registry_test::Wait(children[p]), 0) << "round " << round << ", process " << p;
+    for (int p = 0; p < kProcesses; ++p)
+      EXPECT_EQ(registry_test::Wait(children[p]), 0) << "round " << round << ", process " << p;
     for (int p = 0; p < kProcesses; ++p) {
       DWORD number = 100;
       EXPECT_EQ(GetDword("First", ("p" + std::to_string(p)).c_str(), number), ERROR_SUCCESS);
