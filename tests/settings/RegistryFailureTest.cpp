@@ -7,6 +7,7 @@
 #include "History.h"
 #include "support/FileSizeLimit.h"
 #include "support/HistoryTesting.h"
+#include "support/RegistryLog.h"
 #include "support/SettingsTesting.h"
 #include "support/TestMachine.h"
 
@@ -210,16 +211,6 @@ class FullRegistry : public testing::TestWithParam<bool> {
   FullRegistry() { InitHistory(&Events); }
   ~FullRegistry() override { velmora::test::DropOptimizations(); }
 
-  // Copies the log into the database and empties it, as a checkpoint of
-  // another program may, so that the log grows from its start.
-  void EmptyTheLog() {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((Machine.Machine / "registry.db").c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-    ASSERT_EQ(fs::file_size(Machine.Machine / "registry.db-wal"), 0u);
-  }
-
   static constexpr rlim_t kLimit = 48 * 1024;
 
   TestMachine Machine;
@@ -241,7 +232,7 @@ TEST_P(FullRegistry, StopsAtTheFirstSettingNotWrittenKeepsTheSnapshotAndSaysHowF
       ASSERT_NE(kWritingOrder[step](target), kWritingOrder[step](before)) << "step " << step + 1;
     }
   }
-  EmptyTheLog();
+  velmora::test::EmptyRegistryLog(Machine);
 
   RegistryUnusable failure{0};
   try {
