@@ -71,10 +71,21 @@ bool TMainWindowForm::GuardedAction(const std::function<void()>& action, const s
 
 // An unusable registry stops Apply and Restore before they store or change
 // anything; the controls are not read back, since every read would fail too.
+// A database that fails while the settings are written (a full disk) stops
+// them after the snapshot: the controls and the history list then show what
+// was written and the snapshot that can undo it.
 void TMainWindowForm::ReportRegistryFailure(const RegistryUnusable& failure) {
-  ShowBox("The registry of this machine cannot be used (error " + std::to_string(failure.Code) +
-              "), so nothing was stored or changed.",
+  const std::string unusable =
+      "The registry of this machine cannot be used (error " + std::to_string(failure.Code) + ")";
+  if (!failure.SnapshotKept) {
+    ShowBox(unusable + ", so nothing was stored or changed.", "Velmora Error", MB_ICONERROR | MB_OK);
+    return;
+  }
+  ShowBox(unusable + ": " + std::to_string(failure.Written) + " of the " + std::to_string(kSettingCount) +
+              " settings were written, the others were not. The snapshot taken before was kept, so the earlier "
+              "state can be restored.",
           "Velmora Error", MB_ICONERROR | MB_OK);
+  ShowCurrentSettings();
 }
 
 void TMainWindowForm::SpeedButton1Click(QObject*) {

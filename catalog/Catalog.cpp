@@ -68,44 +68,57 @@ void RequireUsableRegistry() {
   RegCloseKey(key);
 }
 
-// ApplySettings once the registry is known to work.
+// ApplySettings once the registry is known to work. A writer lets out only
+// a failure of the registry's database; the snapshot stays, and the failure
+// tells how far the writers got.
 void ApplyToUsableRegistry(const OPTIMIZATION_DATA& data, uint8_t kind) {
   RecordHistoryEvent(kind);
   GOptimizations& g = *Optimizations;
-  g.WriteWaitToKillAppTimeout(data.WaitToKillAppTimeout);
-  g.WriteAutoEndTasks(data.AutoEndTasks);
-  g.WriteAutoRestartShell(data.AutoRestartShell);
-  g.WriteCdromAutoRun(data.CdromAutoRun);
-  g.WriteClearPageFileAtShutdown(data.ClearPageFileAtShutdown);
-  g.WriteDefaultSeparateVDM(data.DefaultSeparateVDM);
-  g.WriteEnableDVDUI(data.EnableDVDUI);
-  g.WriteNtfsDisable8dot3NameCreation(data.NtfsDisable8dot3NameCreation);
-  g.WriteHungAppTimeout(data.HungAppTimeout);
-  g.WriteKernelResident(data.KernelResident);
-  g.WriteCdfsCache(data.CdfsCache);
-  g.WriteLargeSystemCache(data.LargeSystemCache);
-  g.WriteTcp1323Opts(data.Tcp1323Opts);
-  g.WriteMTU(data.MTU);
-  g.WriteMinAnimate(data.MinAnimate);
-  g.WriteEnablePMTUDiscovery(data.EnablePMTUDiscovery);
-  g.WriteContigFileAllocSize(data.ContigFileAllocSize);
-  g.WriteNtfsDisableLastAccessUpdate(data.NtfsDisableLastAccessUpdate);
-  g.WriteIOPageLockLimit(data.IOPageLockLimit);
-  g.WriteUserInfo(data.RegisteredOwner, data.RegisteredOrganization);
-  g.WriteDisablePagingExecutive(data.DisablePagingExecutive);
-  g.WriteNetworkPrinters(data.NetworkPrinters);
-  g.WriteNetworkScheduledTasks(data.NetworkScheduledTasks);
-  g.WriteSackOpts(data.SackOpts);
-  g.WriteWaitToKillServiceTimeout(data.WaitToKillServiceTimeout);
-  g.WriteClassicShell(data.ClassicShell);
-  g.WriteSeparateProcess(data.SeparateProcess);
-  g.WriteSpecialPollInterval(data.SpecialPollInterval);
-  g.WriteMenuShowDelay(data.MenuShowDelay);
-  g.WriteDefaultTTL(data.DefaultTTL);
-  g.WriteTCPWindowSize(data.TCPWindowSize);
-  g.WriteAlwaysUnloadDLL(data.AlwaysUnloadDLL);
-  g.WriteNoInstrumentation(data.NoInstrumentation);
-  g.WriteLegalNotice(data.LegalNotice, data.LegalNoticeCaption, data.LegalNoticeText);
+  int written = 0;
+  const auto write = [&](auto writer, const auto&... fields) {
+    (g.*writer)(fields...);
+    ++written;
+  };
+  try {
+    write(&GOptimizations::WriteWaitToKillAppTimeout, data.WaitToKillAppTimeout);
+    write(&GOptimizations::WriteAutoEndTasks, data.AutoEndTasks);
+    write(&GOptimizations::WriteAutoRestartShell, data.AutoRestartShell);
+    write(&GOptimizations::WriteCdromAutoRun, data.CdromAutoRun);
+    write(&GOptimizations::WriteClearPageFileAtShutdown, data.ClearPageFileAtShutdown);
+    write(&GOptimizations::WriteDefaultSeparateVDM, data.DefaultSeparateVDM);
+    write(&GOptimizations::WriteEnableDVDUI, data.EnableDVDUI);
+    write(&GOptimizations::WriteNtfsDisable8dot3NameCreation, data.NtfsDisable8dot3NameCreation);
+    write(&GOptimizations::WriteHungAppTimeout, data.HungAppTimeout);
+    write(&GOptimizations::WriteKernelResident, data.KernelResident);
+    write(&GOptimizations::WriteCdfsCache, data.CdfsCache);
+    write(&GOptimizations::WriteLargeSystemCache, data.LargeSystemCache);
+    write(&GOptimizations::WriteTcp1323Opts, data.Tcp1323Opts);
+    write(&GOptimizations::WriteMTU, data.MTU);
+    write(&GOptimizations::WriteMinAnimate, data.MinAnimate);
+    write(&GOptimizations::WriteEnablePMTUDiscovery, data.EnablePMTUDiscovery);
+    write(&GOptimizations::WriteContigFileAllocSize, data.ContigFileAllocSize);
+    write(&GOptimizations::WriteNtfsDisableLastAccessUpdate, data.NtfsDisableLastAccessUpdate);
+    write(&GOptimizations::WriteIOPageLockLimit, data.IOPageLockLimit);
+    write(&GOptimizations::WriteUserInfo, data.RegisteredOwner, data.RegisteredOrganization);
+    write(&GOptimizations::WriteDisablePagingExecutive, data.DisablePagingExecutive);
+    write(&GOptimizations::WriteNetworkPrinters, data.NetworkPrinters);
+    write(&GOptimizations::WriteNetworkScheduledTasks, data.NetworkScheduledTasks);
+    write(&GOptimizations::WriteSackOpts, data.SackOpts);
+    write(&GOptimizations::WriteWaitToKillServiceTimeout, data.WaitToKillServiceTimeout);
+    write(&GOptimizations::WriteClassicShell, data.ClassicShell);
+    write(&GOptimizations::WriteSeparateProcess, data.SeparateProcess);
+    write(&GOptimizations::WriteSpecialPollInterval, data.SpecialPollInterval);
+    write(&GOptimizations::WriteMenuShowDelay, data.MenuShowDelay);
+    write(&GOptimizations::WriteDefaultTTL, data.DefaultTTL);
+    write(&GOptimizations::WriteTCPWindowSize, data.TCPWindowSize);
+    write(&GOptimizations::WriteAlwaysUnloadDLL, data.AlwaysUnloadDLL);
+    write(&GOptimizations::WriteNoInstrumentation, data.NoInstrumentation);
+    write(&GOptimizations::WriteLegalNotice, data.LegalNotice, data.LegalNoticeCaption, data.LegalNoticeText);
+  } catch (RegistryUnusable& failure) {
+    failure.SnapshotKept = true;
+    failure.Written = written;
+    throw;
+  }
 }
 
 }  // namespace

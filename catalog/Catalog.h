@@ -6,11 +6,21 @@
 
 #include <cstdint>
 
-// Thrown by ApplySettings and RestoreHistoryEvent, before anything is stored
-// or written, when the machine's registry cannot be used at all (its database
-// has failed), as opposed to one key refused to this account.
+// The settings that ApplySettings writes, one writer each.
+const int kSettingCount = 34;
+
+// Thrown by ApplySettings and RestoreHistoryEvent when the machine's registry
+// cannot be used (its database has failed), as opposed to one key refused to
+// this account: before anything is stored or written, or, when the database
+// fails while the settings are written, after the snapshot was stored.
 struct RegistryUnusable {
   long Code;  // what the registry returned
+  // Whether the snapshot of this Apply or Restore was stored; it stays, so
+  // that the state before can be restored.
+  bool SnapshotKept = false;
+  // The settings whose writers had run before the failure, in the order in
+  // which they are written.
+  int Written = 0;
 };
 
 // Reads the 34 settings from the registry into a newly constructed record.
@@ -20,10 +30,12 @@ void ReadCurrentSettings(OPTIMIZATION_DATA* data);
 void RecordHistoryEvent(uint8_t kind);
 // Records the current settings first, then writes every setting of data;
 // when the snapshot cannot be stored nothing is written. Throws
-// RegistryUnusable, storing and writing nothing, when the registry fails.
+// RegistryUnusable, storing and writing nothing, when the registry cannot be
+// used, and, keeping the snapshot and what was written, when its database
+// fails while the settings are written.
 void ApplySettings(const OPTIMIZATION_DATA& data, uint8_t kind);
 // Applies the settings of the stored event with this record id, after a
 // snapshot of kind HISTORY_KIND_RESTORE; throws "History event doesn't
 // exist", changing nothing, when there is no such event, and
-// RegistryUnusable, changing nothing, when the registry fails.
+// RegistryUnusable as ApplySettings does.
 void RestoreHistoryEvent(int id);

@@ -2,7 +2,8 @@
 // on the history of snapshots kept in the store folder it is made on.
 // The readers and writers keep no state; every failure ends inside the
 // operation (a reader then gives false, VALUE_NOT_SET or leaves its text as
-// its setting says).
+// its setting says; a writer skips its setting), except a failure of the
+// registry's database, which leaves a writer as RegistryUnusable.
 #pragma once
 
 #include "GHistory.h"

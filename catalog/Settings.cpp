@@ -2,10 +2,13 @@
 // has a table of rows (key path, value and what is stored) and one reader and
 // one writer body; the named operations pass their row to those bodies.
 // Every body runs inside one handler that catches whatever is thrown: a reader
-// then gives its failure value, a writer skips the rest of its setting.
+// then gives its failure value, a writer skips the rest of its setting (but
+// lets a failure of the registry's database out, see SkipSetting).
 // Keys are closed explicitly inside that handler, so that a failing close is
 // caught like any other failure.
 #include "GOptimizations.h"
+
+#include "Catalog.h"
 
 #include "RegProcessor/BYTEWrapper.h"
 #include "RegProcessor/RegProcessor.h"
@@ -39,6 +42,24 @@ RegistryKeyValue TextValue(const std::string& name, const BYTEWrapper& text) {
 
 RegistryKeyValue BinaryValue(const std::string& name, const std::vector<BYTE>& bytes) {
   return TypedValue(name, &RegistryValueType::RegBinary, bytes);
+}
+
+// A writer's handler: the failure ends the writer and its setting is
+// skipped, as for a key this account may not write or a value that is not
+// there. A failure of the registry's database itself (full, failing or
+// damaged) would meet every later writer too: it leaves the writer instead,
+// so that Apply stops and says so.
+void SkipSetting() {
+  const LONG code = LastRegistryError();
+  switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_REGISTRY_IO_FAILED:
+    case ERROR_REGISTRY_CORRUPT:
+    case ERROR_NOT_ENOUGH_MEMORY:
+      throw RegistryUnusable{code};
+    default:
+      break;
+  }
 }
 
 // The data of a value of the key at path; throws when it is not there.
@@ -113,6 +134,7 @@ void WriteFlag(const RemovedWhenOffFlag& row, BYTE on) {
       RemoveRegistryValue(key.Info, row.Value);
     key.Reset();
   } catch (...) {
+    SkipSetting();
   }
 }
 
@@ -155,6 +177,7 @@ void WriteFlag(const OneOrZeroFlag& row, BYTE on) {
     SetRegistryKeyValue(key.Info, DwordValue(row.Value, on != 0 ? 1 : 0));
     key.Reset();
   } catch (...) {
+    SkipSetting();
   }
 }
 
@@ -215,6 +238,7 @@ void WriteFlag(const TextFlag& row, bool on) {
       RemoveRegistryValue(key.Info, row.Value);
     key.Reset();
   } catch (...) {
+    SkipSetting();
   }
 }
 
@@ -267,6 +291,7 @@ void WriteFlag(const SubkeyFlag& row, BYTE on) {
     }
     key.Reset();
   } catch (...) {
+    SkipSetting();
   }
 }
 
@@ -341,6 +366,7 @@ void WriteNumber(const NumberSetting& row, DWORD value) {
     }
     key.Reset();
   } catch (...) {
+    SkipSetting();
   }
 }
 
@@ -420,6 +446,7 @@ void GOptimizations::WriteIOPageLockLimit(BYTE on) {
       RemoveRegistryValue(key.Info, "IOPageLockLimit");
     key.Reset();
   } catch (...) {
+    SkipSetting();
   }
 }
 
@@ -472,6 +499,7 @@ void GOptimizations::WriteUserInfo(const StringXP<char>& owner, const StringXP<c
     SetRegistryKeyValue(key.Info, TextValue("RegisteredOrganization", BYTEWrapper(organisation)));
     key.Reset();
   } catch (...) {
+    SkipSetting();
   }
 }
 
@@ -504,5 +532,6 @@ void GOptimizations::WriteLegalNotice(bool on, const StringXP<char>& caption, co
     }
     key.Reset();
   } catch (...) {
+    SkipSetting();
   }
 }

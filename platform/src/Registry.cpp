@@ -93,15 +93,9 @@ class Call {
     return S.Connect();
   }
 
-  // Enter for a call that only reads, in the store's current snapshot.
-  LONG EnterToRead(HKEY handle) {
-    const LONG rc = Enter(handle);
-    return rc == ERROR_SUCCESS ? S.BeginRead() : rc;
-  }
-
-  // EnterToRead, for a handle that must hold the right.
+  // Enter for a call that only reads, for a handle that must hold the right.
   LONG EnterToRead(HKEY handle, REGSAM right) {
-    const LONG rc = EnterToRead(handle);
+    const LONG rc = Enter(handle);
     if (rc != ERROR_SUCCESS) return rc;
     return (Key.Access & right) != 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
   }
@@ -187,9 +181,11 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKE
   if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   Call call;
-  LONG rc = call.EnterToRead(hKey);
+  LONG rc = call.Enter(hKey);
   std::vector<std::string_view> names;
   if (rc == ERROR_SUCCESS) rc = SplitPath(lpSubKey, names);
+  // One snapshot for a path of several names.
+  if (rc == ERROR_SUCCESS && names.size() > 1) rc = call.S.BeginRead();
   int64_t id = call.Key.Id;
   if (rc == ERROR_SUCCESS && names.empty()) rc = call.Alive(id);
   for (size_t i = 0; rc == ERROR_SUCCESS && i < names.size(); ++i) {
@@ -447,7 +443,7 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 
 LSTATUS RegFlushKey(HKEY hKey) {
   Call call;
-  LONG rc = call.EnterToRead(hKey);
+  LONG rc = call.Enter(hKey);
   // Looked up even for a root: the read also brings in what other processes
   // have committed, which the flush then covers.
   if (rc == ERROR_SUCCESS) rc = call.Exists(call.Key.Id);

@@ -2,6 +2,7 @@
 
 #include <platform/Machine.h>
 
+#include <chrono>
 #include <iterator>
 
 #include <pthread.h>
@@ -31,10 +32,8 @@ const char* const kSchema =
     " (6, 0, CAST('HKEY_DYN_DATA' AS BLOB), CAST('HKEY_DYN_DATA' AS BLOB));";
 
 const int kBusyTimeoutMs = 10000;
-// The wal-index as SQLite maps it: regions of 32 KiB, reached through the
-// shared-memory methods of version 2 of the file methods.
-const int kIndexRegionSize = 32768;
-const int kShmMethodsVersion = 2;
+// How long a busy journal switch waits before it is tried again.
+const int kBusyRetryMs = 1;
 
 uintptr_t PredefinedValue(int index) {
   return static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(0x80000000u + index)));
@@ -45,6 +44,19 @@ uintptr_t PredefinedValue(int index) {
 bool ReadOnly(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+// Switching a new database's journal to WAL needs the file to itself for a
+// moment, and SQLite fails that pragma at once, whatever the busy timeout,
+// while another process is setting up the same new database. It waits as a
+// busy statement waits.
+int UseWriteAheadLog(sqlite3* db) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    const int rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if ((rc & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return rc;
+    sqlite3_sleep(kBusyRetryMs);
+  }
 }
 
 // Set in a child of fork: the connection it inherited is the parent's.
@@ -113,7 +125,6 @@ void Store::Sync() {
     Forked = false;
     for (Statement* s : Statements) s->Abandon();
     Db = nullptr;
-    Snapshot = false;
     Unsynced = true;
   }
   const uint64_t generation = MachineGeneration();
@@ -125,8 +136,6 @@ void Store::Sync() {
 }
 
 void Store::Disconnect() {
-  // Closing rolls back the snapshot held between calls.
-  Snapshot = false;
   for (Statement* s : Statements) s->Finalize();
   if (Db != nullptr) sqlite3_close(Db);
   Db = nullptr;
@@ -136,7 +145,7 @@ void Store::Disconnect() {
 void Store::Finish() {
   if (Db == nullptr) return;
   for (Statement* s : Statements) s->Reset();
-  if (!Snapshot) Rollback();
+  Rollback();
 }
 
 LONG Store::Connect() {
@@ -157,7 +166,7 @@ LONG Store::Connect() {
   if (rc == SQLITE_OK && ::stat(Path.c_str(), &st) != 0) rc = SQLITE_CANTOPEN;
   Device = st.st_dev;
   Inode = st.st_ino;
-  if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = UseWriteAheadLog(Db);
   // Every change commits before its call returns, so other processes see it
   // at once and it outlives this process; it reaches the disk lazily, and
   // RegFlushKey makes it durable.
@@ -224,7 +233,6 @@ HKEY Store::AddHandle(const OpenKey& key) {
 bool Store::RemoveHandle(HKEY handle) { return Handles.erase(reinterpret_cast<uintptr_t>(handle)) == 1; }
 
 LONG Store::BeginWrite() {
-  EndSnapshot();
   LONG rc = Code(sqlite3_step(BeginImmediate.Take()));
   if (rc == ERROR_SUCCESS) rc = CheckFile(true);
   if (rc != ERROR_SUCCESS) {
@@ -237,43 +245,7 @@ LONG Store::BeginWrite() {
   return ERROR_SUCCESS;
 }
 
-LONG Store::BeginRead() {
-  IndexHeader now{};
-  const bool steady = ReadIndexHeader(now);
-  if (Snapshot && steady && now == SnapshotHeader) return ERROR_SUCCESS;
-  EndSnapshot();
-  const LONG rc = Code(sqlite3_step(Begin.Take()));
-  if (rc != ERROR_SUCCESS) return rc;
-  // The header was read before the snapshot begins, at the call's first
-  // statement: a commit in between only makes the next call start anew.
-  Snapshot = steady;
-  SnapshotHeader = now;
-  return ERROR_SUCCESS;
-}
-
-void Store::EndSnapshot() {
-  if (!Snapshot) return;
-  Snapshot = false;
-  Rollback();
-}
-
-bool Store::ReadIndexHeader(IndexHeader& header) {
-  sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(Db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
-      file->pMethods == nullptr || file->pMethods->iVersion < kShmMethodsVersion)
-    return false;
-  // The connection's own mapping of the wal-index; null before its first read.
-  volatile void* region = nullptr;
-  if (file->pMethods->xShmMap(file, 0, kIndexRegionSize, 0, &region) != SQLITE_OK || region == nullptr) return false;
-  // A writer stores the second copy of the header first and the first copy
-  // last; two equal copies read in the other order are a whole header.
-  const volatile unsigned char* bytes = static_cast<const volatile unsigned char*>(region);
-  IndexHeader second{};
-  for (size_t i = 0; i < header.size(); ++i) header[i] = bytes[i];
-  file->pMethods->xShmBarrier(file);
-  for (size_t i = 0; i < second.size(); ++i) second[i] = bytes[header.size() + i];
-  return header == second;
-}
+LONG Store::BeginRead() { return Code(sqlite3_step(Begin.Take())); }
 
 LONG Store::Commit() {
   // A statement of the call still reading would keep the connection in a

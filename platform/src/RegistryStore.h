@@ -6,7 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -86,10 +85,11 @@ class Store {
   static LONG Code(int rc);
 
   // Transactions: a write takes the database's write lock at once, and only
-  // on the file that the machine's path names. A call that only reads runs
-  // in a snapshot that is kept from call to call while no process has
-  // committed anything (the wal-index header is unchanged), so that reads
-  // take no locks of their own and still see every commit at once.
+  // on the file that the machine's path names. A call that only reads
+  // reads in a transaction of its own (its one statement's, or BeginRead's
+  // for several), which ends before the call returns (Finish): a snapshot
+  // kept between calls would pin the log, and a process that stays idle
+  // would keep every checkpoint from ever starting it over.
   LONG BeginWrite();
   LONG BeginRead();
   LONG Commit();
@@ -160,15 +160,6 @@ class Store {
   // ERROR_REGISTRY_IO_FAILED unless the machine's path still names the file
   // this connection opened, and, for a write, one its owner may write.
   LONG CheckFile(bool writing);
-
-  // One copy of the wal-index header; the wal-index begins with two.
-  static constexpr size_t kIndexHeaderSize = 48;
-  using IndexHeader = std::array<unsigned char, kIndexHeaderSize>;
-  // False when the header cannot be read or is being written.
-  bool ReadIndexHeader(IndexHeader& header);
-  void EndSnapshot();
-  bool Snapshot = false;
-  IndexHeader SnapshotHeader{};
 
   uint64_t Generation = 0;
   bool Administrator = true;

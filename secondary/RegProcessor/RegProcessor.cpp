@@ -21,16 +21,29 @@ const RootKey kRoots[] = {
     {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, 245}, {"HKEY_DYN_DATA", HKEY_DYN_DATA, 280},
 };
 
+// The code of the latest failure thrown here.
+thread_local LONG LastError = ERROR_SUCCESS;
+
+// Records the code, for LastRegistryError, and throws the text.
+[[noreturn]] void Fail(LONG code, const char* text) {
+  LastError = code;
+  throw text;
+}
+
 // Closes a key on the way out of a failure, which stays the one reported.
 void Release(RegistryKeyInfo& info) noexcept {
   if (info.Key == nullptr) return;
+  const LONG reported = LastError;
   try {
     CloseRegistryKey(info);
   } catch (const char*) {
+    LastError = reported;
   }
 }
 
 }  // namespace
+
+LONG LastRegistryError() { return LastError; }
 
 RegistryAccessRights::RegistryAccessRights()
     : KeyAllAccess(0),
@@ -112,10 +125,10 @@ RegistryKeyInfo::RegistryKeyInfo()
 
 RegistryKeyInfo GetRegistryKeyInfo(HKEY key) {
   RegistryKeyInfo info;
-  if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &info.NumberOfSubkeys, &info.MaxSubkeyNameLength, nullptr,
-                       &info.NumberOfValues, &info.MaxValueNameLength, &info.MaxValueDataLength,
-                       &info.SecurityDescriptorSize, nullptr) != ERROR_SUCCESS)
-    throw "GetRegistryKeyInfo: RegQueryInfoKey - Registry error occurred";
+  const LONG rc = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &info.NumberOfSubkeys, &info.MaxSubkeyNameLength,
+                                   nullptr, &info.NumberOfValues, &info.MaxValueNameLength, &info.MaxValueDataLength,
+                                   &info.SecurityDescriptorSize, nullptr);
+  if (rc != ERROR_SUCCESS) Fail(rc, "GetRegistryKeyInfo: RegQueryInfoKey - Registry error occurred");
   info.MaxSubkeyNameLength += 1;
   info.MaxValueNameLength += 1;
   info.MaxValueDataLength += 1;
@@ -144,9 +157,9 @@ RegistryKeyInfo OpenRegistryKey(const RegistryKeyInfo& parent, const std::string
 RegistryKeyInfo CreateRegistryKey(const RegistryKeyInfo& parent, const std::string& name) {
   HKEY key = nullptr;
   DWORD disposition = 0;
-  if (RegCreateKeyExA(parent.Key, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                      &disposition) != ERROR_SUCCESS)
-    throw "CreateRegistryKey: RegCreateKeyEx - Registry error occurred";
+  const LONG rc = RegCreateKeyExA(parent.Key, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &key, &disposition);
+  if (rc != ERROR_SUCCESS) Fail(rc, "CreateRegistryKey: RegCreateKeyEx - Registry error occurred");
   RegFlushKey(parent.Key);
   try {
     return GetRegistryKeyInfo(key);
@@ -157,7 +170,8 @@ RegistryKeyInfo CreateRegistryKey(const RegistryKeyInfo& parent, const std::stri
 }
 
 void CloseRegistryKey(RegistryKeyInfo& info) {
-  if (RegCloseKey(info.Key) != ERROR_SUCCESS) throw "CloseRegistryKey: RegCloseKey - Registry error occurred";
+  const LONG rc = RegCloseKey(info.Key);
+  if (rc != ERROR_SUCCESS) Fail(rc, "CloseRegistryKey: RegCloseKey - Registry error occurred");
   info = RegistryKeyInfo();
 }
 
@@ -195,20 +209,20 @@ std::vector<RegistryKeyValue> GetRegistryKeyValues(const RegistryKeyInfo& info) 
 
 void SetRegistryKeyValue(const RegistryKeyInfo& info, const RegistryKeyValue& value) {
   const std::vector<BYTE> copy = value.Data;
-  if (RegSetValueExA(info.Key, value.Name.c_str(), 0, GetRegistryValueType(value.Type), copy.data(),
-                     static_cast<DWORD>(copy.size())) != ERROR_SUCCESS)
-    throw "SetRegistryKeyValue: RegSetValueEx - Registry error occurred";
+  const LONG rc = RegSetValueExA(info.Key, value.Name.c_str(), 0, GetRegistryValueType(value.Type), copy.data(),
+                                 static_cast<DWORD>(copy.size()));
+  if (rc != ERROR_SUCCESS) Fail(rc, "SetRegistryKeyValue: RegSetValueEx - Registry error occurred");
   RegFlushKey(info.Key);
 }
 
 void RemoveRegistryValue(const RegistryKeyInfo& info, const std::string& name) {
-  if (RegDeleteValueA(info.Key, name.c_str()) != ERROR_SUCCESS)
-    throw "RemoveRegistryValue: RegDeleteValue - Registry error occurred";
+  const LONG rc = RegDeleteValueA(info.Key, name.c_str());
+  if (rc != ERROR_SUCCESS) Fail(rc, "RemoveRegistryValue: RegDeleteValue - Registry error occurred");
 }
 
 void RemoveRegistrySubkey(const RegistryKeyInfo& info, const std::string& name) {
-  if (RegDeleteKeyA(info.Key, name.c_str()) != ERROR_SUCCESS)
-    throw "RemoveRegistrySubkey: RegDeleteKey - Registry error occurred";
+  const LONG rc = RegDeleteKeyA(info.Key, name.c_str());
+  if (rc != ERROR_SUCCESS) Fail(rc, "RemoveRegistrySubkey: RegDeleteKey - Registry error occurred");
   RegFlushKey(info.Key);
 }
 
@@ -217,10 +231,13 @@ RegistryKey::RegistryKey() = default;
 RegistryKey::~RegistryKey() {
   if (Info.Key == nullptr) return;
   // A destructor must not throw; a handle the registry no longer knows is
-  // already released.
+  // already released. It may run on the way out of a failure, which stays
+  // the one reported.
+  const LONG reported = LastError;
   try {
     Reset();
   } catch (const char*) {
+    LastError = reported;
   }
 }
 
@@ -244,8 +261,8 @@ RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
 }
 
 void RegistryKey::RetriveKey(std::vector<std::string> path) {
-  if (path.size() == 1) throw "Can't retrive a root key";
-  if (path.empty()) throw "Can't retrive a void key";
+  if (path.size() == 1) Fail(ERROR_SUCCESS, "Can't retrive a root key");
+  if (path.empty()) Fail(ERROR_SUCCESS, "Can't retrive a void key");
   Info = RegistryKeyInfo();
   Path.clear();
   Subkeys.clear();
@@ -257,7 +274,7 @@ void RegistryKey::RetriveKey(std::vector<std::string> path) {
       root = &candidate;
       break;
     }
-  if (root == nullptr) throw "Unknown root key taken";
+  if (root == nullptr) Fail(ERROR_SUCCESS, "Unknown root key taken");
 
   RegistryKeyInfo current;
   current.Key = root->Handle;
@@ -296,7 +313,7 @@ std::vector<BYTE> RegistryKey::RetriveValue(const std::string& valueName) {
   const std::string wanted = ToUpperCase(eru_string(valueName));
   for (const RegistryKeyValue& value : Values)
     if (ToUpperCase(eru_string(value.Name)) == wanted) return value.Data;
-  throw "\"vector<BYTE> RegistryKey::RetriveValue(string value_name)\" Error occurred";
+  Fail(ERROR_SUCCESS, "\"vector<BYTE> RegistryKey::RetriveValue(string value_name)\" Error occurred");
 }
 
 void RegistryKey::Reset() {

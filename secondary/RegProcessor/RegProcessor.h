@@ -66,6 +66,11 @@ struct RegistryKeyValue {
 
 // The wrapper functions; each throws its own constant text on failure, in
 // the form "<operation>: <registry function> - Registry error occurred".
+// LastRegistryError gives the code the registry returned for the call behind
+// the latest failure thrown here (ERROR_SUCCESS when that failure came from
+// no registry call, as a bad path or a missing value), so that a caller that
+// caught the text can tell a registry that failed from a refused key.
+LONG LastRegistryError();
 RegistryKeyInfo GetRegistryKeyInfo(HKEY key);
 // A failed open gives an info with Error 1 and every other field 0.
 RegistryKeyInfo OpenRegistryKey(const RegistryKeyInfo& parent, const std::string& name,

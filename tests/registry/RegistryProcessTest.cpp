@@ -3,15 +3,18 @@
 #include "ChildProcess.h"
 #include "support/TestMachine.h"
 
+#include <platform/Machine.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,6 +165,64 @@ TEST(RegistryProcesses, AWriteLockHeldPastTheBusyWaitFailsTheWriteWithRegistryIo
   EXPECT_EQ(RegSetValueExA(key, "After", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
   EXPECT_EQ(GetDword("Held", "During", stored), ERROR_FILE_NOT_FOUND);
   RegCloseKey(key);
+}
+
+// SQLite starts its log over once a checkpoint has copied 1000 pages of 4 KiB
+// and no process still reads an older state; twice that is a log that was
+// started over.
+const uintmax_t kLogBound = 8u << 20;
+
+// A process that has read the registry and then makes no call holds nothing
+// open, so another process's commits do not pile up in the log.
+TEST(RegistryProcesses, AnIdleProcessThatHasReadLeavesTheLogBounded) {
+  TestMachine machine;
+  ASSERT_EQ(RunChild(machine, {"set", "Watched", "Value", "1"}).first, 0);
+  Child idle = Start(machine, {"idle", "Watched", "Value"});
+  ASSERT_GT(idle.Pid, 0);
+  ASSERT_EQ(registry_test::ReadLine(idle.Output), "1");
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Watched", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  // Each commit adds at least one page to the log: 5000 pages unless it is
+  // started over.
+  for (DWORD number = 2; number < 5002; ++number)
+    ASSERT_EQ(RegSetValueExA(key, "Value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const uintmax_t size = std::filesystem::file_size(machine.Machine / "registry.db-wal");
+  registry_test::Stop(idle);
+  EXPECT_LT(size, kLogBound);
+}
+
+// Processes whose first registry call on a new machine comes at the same
+// moment all find the registry usable: while one of them sets up the
+// database's log, the others wait as for any other busy database.
+TEST(RegistryProcesses, FirstCallsOfSeveralProcessesOnANewMachineAllSucceed) {
+  const int kRounds = 100;
+  const int kProcesses = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    TestMachine machine;
+    ASSERT_TRUE(platform::EnsureMachine());
+    ASSERT_FALSE(std::filesystem::exists(machine.Machine / "registry.db"));
+    int go[2];
+    ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+    std::vector<Child> children;
+    for (int p = 0; p < kProcesses; ++p)
+      children.push_back(Start(machine, {"first", "First", "p" + std::to_string(p), std::to_string(p)}, go[0]));
+    for (Child& child : children) {
+      ASSERT_GT(child.Pid, 0);
+      ASSERT_EQ(registry_test::ReadLine(child.Output), "waiting");
+    }
+    // Every helper waits for the end of its input: closing it starts them all.
+    close(go[0]);
+    close(go[1]);
+    for (int p = 0; p < kProcesses; ++p)
+      EXPECT_EQ(registry_test::Wait(children[p]), 0) << "round " << round << ", process " << p;
+    for (int p = 0; p < kProcesses; ++p) {
+      DWORD number = 100;
+      EXPECT_EQ(GetDword("First", ("p" + std::to_string(p)).c_str(), number), ERROR_SUCCESS);
+      EXPECT_EQ(number, static_cast<DWORD>(p));
+    }
+  }
 }
 
 }  // namespace

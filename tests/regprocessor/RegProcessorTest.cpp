@@ -163,6 +163,7 @@ TEST(RetriveKey, ALocalMachineKeyThatRefusesFullAccessIsLoggedAndGives20) {
       code = thrown;
     }
     EXPECT_EQ(code, 20) << last;
+    EXPECT_EQ(LastRegistryError(), ERROR_ACCESS_DENIED) << last;
     EXPECT_EQ(key.Info.Error, 1);
     EXPECT_EQ(key.Info.Key, nullptr);
   }
@@ -302,20 +303,31 @@ TEST(RegistryWrappers, FailuresThrowTheirOwnTexts) {
     const char* What;
     std::function<void()> Action;
     const char* Text;
+    LONG Code;  // what LastRegistryError gives then
   } cases[] = {
-      {"info", [&] { GetRegistryKeyInfo(bogus.Key); }, "GetRegistryKeyInfo: RegQueryInfoKey - Registry error occurred"},
-      {"create", [&] { CreateRegistryKey(bogus, "X"); }, "CreateRegistryKey: RegCreateKeyEx - Registry error occurred"},
-      {"close", [&] { CloseRegistryKey(bogus); }, "CloseRegistryKey: RegCloseKey - Registry error occurred"},
+      {"info", [&] { GetRegistryKeyInfo(bogus.Key); }, "GetRegistryKeyInfo: RegQueryInfoKey - Registry error occurred",
+       ERROR_INVALID_HANDLE},
+      {"create", [&] { CreateRegistryKey(bogus, "X"); }, "CreateRegistryKey: RegCreateKeyEx - Registry error occurred",
+       ERROR_INVALID_HANDLE},
+      {"close", [&] { CloseRegistryKey(bogus); }, "CloseRegistryKey: RegCloseKey - Registry error occurred",
+       ERROR_INVALID_HANDLE},
       {"set", [&] { SetRegistryKeyValue(readInfo, Value("v", REG_SZ, "x")); },
-       "SetRegistryKeyValue: RegSetValueEx - Registry error occurred"},
+       "SetRegistryKeyValue: RegSetValueEx - Registry error occurred", ERROR_ACCESS_DENIED},
       {"remove value", [&] { RemoveRegistryValue(key.Info, "missing"); },
-       "RemoveRegistryValue: RegDeleteValue - Registry error occurred"},
+       "RemoveRegistryValue: RegDeleteValue - Registry error occurred", ERROR_FILE_NOT_FOUND},
       {"remove subkey with subkeys", [&] { RemoveRegistrySubkey(key.Info, "Parent"); },
-       "RemoveRegistrySubkey: RegDeleteKey - Registry error occurred"},
+       "RemoveRegistrySubkey: RegDeleteKey - Registry error occurred", ERROR_ACCESS_DENIED},
       {"remove missing subkey", [&] { RemoveRegistrySubkey(key.Info, "Missing"); },
-       "RemoveRegistrySubkey: RegDeleteKey - Registry error occurred"},
+       "RemoveRegistrySubkey: RegDeleteKey - Registry error occurred", ERROR_FILE_NOT_FOUND},
+      {"missing value", [&] { key.RetriveValue("missing"); },
+       "\"vector<BYTE> RegistryKey::RetriveValue(string value_name)\" Error occurred", ERROR_SUCCESS},
+      {"root alone", [&] { RegistryKey().RetriveKey({"HKEY_CURRENT_USER"}); }, "Can't retrive a root key",
+       ERROR_SUCCESS},
   };
-  for (const Case& c : cases) EXPECT_EQ(Thrown(c.Action), c.Text) << c.What;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Thrown(c.Action), c.Text) << c.What;
+    EXPECT_EQ(LastRegistryError(), c.Code) << c.What;
+  }
   EXPECT_EQ(bogus.Key, reinterpret_cast<HKEY>(0x7777));
 
   RegistryAccessRights rights;
@@ -325,6 +337,31 @@ TEST(RegistryWrappers, FailuresThrowTheirOwnTexts) {
   EXPECT_EQ(failed.Key, nullptr);
   EXPECT_EQ(failed.NumberOfSubkeys + failed.MaxSubkeyNameLength + failed.MaxValueDataLength, 0u);
   RegCloseKey(readOnly);
+}
+
+// A write that the registry's database cannot take is told apart from a
+// refused key by its code, which the key's closing leaves as it is; a key
+// that cannot be created then gives 20 with the same code.
+TEST(RegistryWrappers, ADatabaseThatFailsGivesItsOwnCode) {
+  TestMachine machine;
+  {
+    RegistryKey key;
+    key.RetriveKey({"HKEY_CURRENT_USER", "Wrappers"});
+    std::filesystem::permissions(machine.Machine / "registry.db", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_EQ(Thrown([&] { SetRegistryKeyValue(key.Info, Value("v", REG_SZ, "x")); }),
+              "SetRegistryKeyValue: RegSetValueEx - Registry error occurred");
+  }
+  EXPECT_EQ(LastRegistryError(), ERROR_REGISTRY_IO_FAILED);
+  int code = 0;
+  try {
+    RegistryKey missing;
+    missing.RetriveKey({"HKEY_CURRENT_USER", "Wrappers", "Missing"});
+  } catch (int thrown) {
+    code = thrown;
+  }
+  EXPECT_EQ(code, 20);
+  EXPECT_EQ(LastRegistryError(), ERROR_REGISTRY_IO_FAILED);
 }
 
 TEST(RegistryWrappers, SubkeysValuesAndRemoval) {

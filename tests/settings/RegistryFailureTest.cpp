@@ -1,9 +1,13 @@
 // A registry whose database fails: Apply and Restore stop at once, before
 // the snapshot, and throw, so that no false snapshot is stored and nothing is
-// written.
+// written. One that fills up while the settings are written stops them at
+// the first that cannot be written, keeps the snapshot and says how far it
+// got.
 #include "Catalog.h"
 #include "History.h"
+#include "support/FileSizeLimit.h"
 #include "support/HistoryTesting.h"
+#include "support/RegistryLog.h"
 #include "support/SettingsTesting.h"
 #include "support/TestMachine.h"
 
@@ -12,10 +16,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -141,6 +147,128 @@ INSTANTIATE_TEST_SUITE_P(ApplyAndRestore, RegistryFailure, testing::ValuesIn(All
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
+                         });
+
+// What each step of the writing order shows of a record, in that order.
+using Outcome = std::string (*)(const OPTIMIZATION_DATA&);
+std::string Text(const StringXP<char>& s) { return std::string(s.Buffer, s.Length); }
+#define STEP(f) [](const OPTIMIZATION_DATA& d) { return std::to_string(d.f); }
+const Outcome kWritingOrder[] = {
+    STEP(WaitToKillAppTimeout), STEP(AutoEndTasks), STEP(AutoRestartShell), STEP(CdromAutoRun),
+    STEP(ClearPageFileAtShutdown), STEP(DefaultSeparateVDM), STEP(EnableDVDUI), STEP(NtfsDisable8dot3NameCreation),
+    STEP(HungAppTimeout), STEP(KernelResident), STEP(CdfsCache), STEP(LargeSystemCache), STEP(Tcp1323Opts),
+    STEP(MTU), STEP(MinAnimate), STEP(EnablePMTUDiscovery), STEP(ContigFileAllocSize),
+    STEP(NtfsDisableLastAccessUpdate), STEP(IOPageLockLimit),
+    [](const OPTIMIZATION_DATA& d) { return Text(d.RegisteredOwner) + "|" + Text(d.RegisteredOrganization); },
+    STEP(DisablePagingExecutive), STEP(NetworkPrinters), STEP(NetworkScheduledTasks), STEP(SackOpts),
+    STEP(WaitToKillServiceTimeout), STEP(ClassicShell), STEP(SeparateProcess), STEP(SpecialPollInterval),
+    STEP(MenuShowDelay), STEP(DefaultTTL), STEP(TCPWindowSize), STEP(AlwaysUnloadDLL), STEP(NoInstrumentation),
+    [](const OPTIMIZATION_DATA& d) {
+      return std::to_string(d.LegalNotice) + "|" + Text(d.LegalNoticeCaption) + "|" + Text(d.LegalNoticeText);
+    },
+};
+#undef STEP
+// KernelResident and DisablePagingExecutive are one value, written at both
+// steps: the records below agree on it.
+const size_t kSharedValueSteps[] = {9, 20};
+
+// Every setting on, set or filled in.
+OPTIMIZATION_DATA Everything() {
+  OPTIMIZATION_DATA d;
+#define ON(f) d.f = 1;
+  VELMORA_FLAGS(ON)
+#undef ON
+  DWORD n = 100;
+#define SET(f) d.f = n++;
+  VELMORA_NUMBERS(SET)
+#undef SET
+  d.RegisteredOwner = "Owner";
+  d.RegisteredOrganization = "Organisation";
+  d.LegalNoticeCaption = "Caption";
+  d.LegalNoticeText = "Notice";
+  return d;
+}
+
+// Every setting off, not set or empty, but the value shared by two fields.
+OPTIMIZATION_DATA Nothing() {
+  OPTIMIZATION_DATA d;
+#define OFF(f) d.f = 0;
+  VELMORA_FLAGS(OFF)
+#undef OFF
+#define NOT_SET(f) d.f = VALUE_NOT_SET;
+  VELMORA_NUMBERS(NOT_SET)
+#undef NOT_SET
+  d.KernelResident = d.DisablePagingExecutive = 1;
+  return d;
+}
+
+// The registry fills up after the snapshot: this process may write its files
+// only up to a size that the log reaches a dozen pages on, as on a full disk
+// (a write past it fails as an I/O error where a full disk says it is full,
+// ERROR_DISK_FULL). The history's files stay far below it.
+class FullRegistry : public testing::TestWithParam<bool> {
+ protected:
+  FullRegistry() { InitHistory(&Events); }
+  ~FullRegistry() override { velmora::test::DropOptimizations(); }
+
+  static constexpr rlim_t kLimit = 48 * 1024;
+
+  TestMachine Machine;
+  std::string Folder = velmora::test::HistoryFolder(Machine);
+  std::vector<HISTORY_EVENT> Events;
+};
+
+TEST_P(FullRegistry, StopsAtTheFirstSettingNotWrittenKeepsTheSnapshotAndSaysHowFarItGot) {
+  const bool restore = GetParam();
+  ApplySettings(Everything(), HISTORY_KIND_OPTIMIZATION);
+  const OPTIMIZATION_DATA before = velmora::test::RegistrySettings();
+  ApplySettings(Nothing(), HISTORY_KIND_OPTIMIZATION);
+  const OPTIMIZATION_DATA target = velmora::test::RegistrySettings();
+  ApplySettings(Everything(), HISTORY_KIND_OPTIMIZATION);  // stores the target as event 3
+  ASSERT_EQ(Events.size(), 3u);
+  ASSERT_EQ(velmora::test::Describe(velmora::test::RegistrySettings()), velmora::test::Describe(before));
+  for (size_t step = 0; step < std::size(kWritingOrder); ++step) {
+    if (std::find(std::begin(kSharedValueSteps), std::end(kSharedValueSteps), step) == std::end(kSharedValueSteps)) {
+      ASSERT_NE(kWritingOrder[step](target), kWritingOrder[step](before)) << "step " << step + 1;
+    }
+  }
+  velmora::test::EmptyRegistryLog(Machine);
+
+  RegistryUnusable failure{0};
+  try {
+    const velmora::test::FileSizeLimit full(kLimit);
+    if (restore)
+      RestoreHistoryEvent(3);
+    else
+      ApplySettings(Nothing(), HISTORY_KIND_OPTIMIZATION);
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const RegistryUnusable& thrown) {
+    failure = thrown;
+  }
+  for (const auto& [name, bytes] : velmora::test::FolderContent(Machine.Program / "history"))
+    ASSERT_LT(bytes.size(), kLimit / 2) << name;
+
+  EXPECT_EQ(failure.Code, ERROR_REGISTRY_IO_FAILED);
+  EXPECT_TRUE(failure.SnapshotKept);
+  EXPECT_GT(failure.Written, 0);
+  EXPECT_LT(failure.Written, kSettingCount);
+  ASSERT_EQ(Events.size(), 4u);
+  EXPECT_EQ(Events.back().Kind, restore ? HISTORY_KIND_RESTORE : HISTORY_KIND_OPTIMIZATION);
+  EXPECT_EQ(velmora::test::Describe(Events.back()), velmora::test::Describe(before));
+  // The settings before the failing one were written, those after it not.
+  const OPTIMIZATION_DATA now = velmora::test::RegistrySettings();
+  for (size_t step = 0; step < std::size(kWritingOrder); ++step) {
+    if (static_cast<int>(step) < failure.Written) {
+      EXPECT_EQ(kWritingOrder[step](now), kWritingOrder[step](target)) << "step " << step + 1;
+    } else if (static_cast<int>(step) > failure.Written) {
+      EXPECT_EQ(kWritingOrder[step](now), kWritingOrder[step](before)) << "step " << step + 1;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ApplyAndRestore, FullRegistry, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Restore" : "Apply");
                          });
 
 }  // namespace

@@ -3,6 +3,9 @@
 //   get <subkey> <name>            prints that DWORD
 //   loop <subkey>                  writes without end; prints "ready" after the first write
 //   hold                           holds the database's write lock until killed; prints "held" once it has it
+//   idle <subkey> <name>           prints that DWORD, then makes no other call until killed
+//   first <subkey> <name> <number> prints "waiting", waits for the end of its standard input, then stores the
+//                                  DWORD (the machine's first registry call when it is new)
 #include <platform/Machine.h>
 #include <windows.h>
 
@@ -75,6 +78,22 @@ int Hold() {
   for (;;) pause();
 }
 
+int Idle(const char* subkey, const char* name) {
+  const int rc = Get(subkey, name);
+  std::fflush(stdout);
+  if (rc != ERROR_SUCCESS) return rc;
+  for (;;) pause();
+}
+
+int First(const char* subkey, const char* name, DWORD number) {
+  std::printf("waiting\n");
+  std::fflush(stdout);
+  char byte = 0;
+  while (read(STDIN_FILENO, &byte, 1) > 0) {
+  }
+  return Set(subkey, name, number);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,5 +104,8 @@ int main(int argc, char** argv) {
   if (command == "get" && argc == 5) return Get(argv[3], argv[4]);
   if (command == "loop" && argc == 4) return Loop(argv[3]);
   if (command == "hold") return Hold();
+  if (command == "idle" && argc == 5) return Idle(argv[3], argv[4]);
+  if (command == "first" && argc == 6)
+    return First(argv[3], argv[4], static_cast<DWORD>(std::strtoul(argv[5], nullptr, 10)));
   return 100;
 }
