@@ -124,7 +124,8 @@ TEST_F(CatalogTest, StoreThatCannotBeWrittenFailsTheApplyBeforeAnySettingIsWritt
   fs::remove(Host / "fs");
   fs::create_symlink("/dev/full", Host / "fs");
   InitHistory(&Events);
-  EXPECT_TRUE(Events.empty());  // record 1 cannot be read any more
+  // Record 1 is not in fs any more: the mount takes it out of use.
+  EXPECT_TRUE(Events.empty());
 
   bool failed = false;
   try {
@@ -135,7 +136,7 @@ TEST_F(CatalogTest, StoreThatCannotBeWrittenFailsTheApplyBeforeAnySettingIsWritt
   EXPECT_TRUE(failed);
   EXPECT_EQ(Describe(RegistrySettings()), Describe(a));
   EXPECT_EQ(Optimizations->Store->State, 3);
-  EXPECT_THROW(RestoreHistoryEvent(1), int);
+  EXPECT_EQ(ThrownText([] { RestoreHistoryEvent(1); }), kNoEvent);
   EXPECT_EQ(Describe(RegistrySettings()), Describe(a));
 }
 
