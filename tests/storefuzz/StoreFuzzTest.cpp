@@ -97,8 +97,12 @@ class Fuzzer {
         stored[id] = Add(store, id, static_cast<size_t>(Pick(4 * static_cast<uint32_t>(base) << levels)));
       }
     }
+    // Half of the cuts fall on the start of a record's cluster, as a file
+    // system that lost the clusters written last leaves it.
     std::string fs = ReadHostFile(Folder / "fs");
-    fs.resize(Pick(static_cast<uint32_t>(fs.size()) + 1));
+    const std::vector<velmora::test::TakenRun> clusters = TakenRuns(Folder);
+    fs.resize(!clusters.empty() && Pick(2) == 0 ? clusters[Pick(static_cast<uint32_t>(clusters.size()))].Offset
+                                                 : Pick(static_cast<uint32_t>(fs.size()) + 1));
     WriteHostFile(Folder / "fs", fs);
 
     XFSWrapper store(Win, static_cast<uint8_t>(Pick(5)), 64, -1, levels);
@@ -118,7 +122,6 @@ class Fuzzer {
       }
     } catch (int) {
       ++FailedAdds;
-      store.CloseRecord();
     }
     const std::vector<velmora::test::TakenRun> runs = TakenRuns(Folder);
     bool sameStart = false;
@@ -149,6 +152,7 @@ class Fuzzer {
   std::string Add(XFSWrapper& store, int id, size_t n) {
     const std::string data = Data(n);
     const XFSWrapper::Hold hold(store);
+    const XFSWrapper::ClosingScope closing(store);
     if (!store.CreateRecord(id, static_cast<int>(Pick(3000)), true)) {
       store.CloseRecord();
       ADD_FAILURE() << "id " << id << " offered for a new record holds one";
