@@ -293,12 +293,20 @@ int32_t XFileSystem::AllocateCluster() {
   const int32_t cluster = PopFreeCluster(sizeClass);
   const int64_t clusterBytes = static_cast<int64_t>(ClusterSize(sizeClass)) + ClusterHeader::kSize;
   View();
-  const int64_t end = DataLength();
+  const int64_t end = std::max(DataLength(), Reserved);
   if (cluster == -1) {
     if (end + clusterBytes > INT32_MAX) StoreWriteFailed(58);
-    // The new cluster's content does not matter; a small one goes to fs
-    // with the header that follows.
-    GrowTo(end + clusterBytes);
+    // The new cluster's content does not matter. A small one is written as
+    // zeros with the header that follows; a large one is made by its last
+    // byte, the rest reading as zeros.
+    if (clusterBytes <= kLargestRun) {
+      static const std::vector<uint8_t> zeros(static_cast<size_t>(kLargestRun), 0);
+      Put(end, zeros.data(), static_cast<size_t>(clusterBytes));
+    } else {
+      const uint8_t zero = 0;
+      if (!DataFile.Write(end + clusterBytes - 1, &zero, 1)) StoreWriteFailed(kWriteFailedLine);
+      KnownLength = end + clusterBytes;
+    }
     return static_cast<int32_t>(end);
   }
   uint8_t bytes[ClusterHeader::kSize];
@@ -313,21 +321,6 @@ int32_t XFileSystem::AllocateCluster() {
   if (next.Previous != cluster) Fail(20, kBrokenLink, 76);
   PushFreeCluster(header.Next, sizeClass);
   return cluster;
-}
-
-// fs grows to end: a short run is written as zeros, a long one is made by
-// its last byte, the rest reading as zeros.
-void XFileSystem::GrowTo(int64_t end) {
-  const int64_t from = DataLength();
-  if (end <= from) return;
-  if (end - from <= kLargestRun) {
-    static const std::vector<uint8_t> zeros(static_cast<size_t>(kLargestRun), 0);
-    Put(from, zeros.data(), static_cast<size_t>(end - from));
-  } else {
-    const uint8_t zero = 0;
-    if (!DataFile.Write(end - 1, &zero, 1)) StoreWriteFailed(kWriteFailedLine);
-    KnownLength = end;
-  }
 }
 
 bool XFileSystem::HeaderAt(int64_t offset, ClusterHeader& header) {
@@ -432,7 +425,7 @@ void XFileSystem::KeepGivableClusters(uint8_t sizeClass, const ClusterSpans& rec
 
 void XFileSystem::Reserve(const ClusterSpans& records) {
   View();
-  GrowTo(records.End());
+  Reserved = records.End();
   ClusterSpans given;
   for (uint8_t k = 0; k <= Levels; ++k) KeepGivableClusters(k, records, given);
 }

@@ -93,11 +93,12 @@ class XFileSystem {
   // when it does not read back whole; a header that fs holds but does not
   // deliver fails with 17.
   bool ChainSpans(int32_t start, std::vector<ClusterSpan>& spans);
-  // Once the clusters of every record are known: fs grows to hold each of
-  // them whole, so that new clusters go behind them, and every stack keeps
-  // only the clusters it can give out, with the chains its allocation
-  // reclaims behind them, that lie whole in fs and meet no record's cluster
-  // nor each other. A stack whose top word is damaged stays as it is.
+  // Once the clusters of every record are known: new clusters go behind
+  // all of them, also where fs was cut short of a record's last cluster,
+  // and every stack keeps only the clusters it can give out, with the
+  // chains its allocation reclaims behind them, that lie whole in fs and
+  // meet no record's cluster nor each other. A stack whose top word is
+  // damaged stays as it is.
   void Reserve(const ClusterSpans& records);
   // fs is shorter than this object last saw it or made it: something cut it
   // while the store was mounted.
@@ -168,6 +169,10 @@ class XFileSystem {
   bool Fresh = false;
   void View();
 
+  // The end of the furthest cluster a record holds, as Reserve found it:
+  // the allocation takes fs to reach at least that far.
+  int64_t Reserved = 0;
+
   // fsclsize while its first content waits for the flush.
   StoreFile GeometryFile;
   // Bytes written in the batch and not yet in the file.
@@ -180,7 +185,6 @@ class XFileSystem {
   int Batches = 0;
 
   void Put(int64_t offset, const void* data, size_t n);
-  void GrowTo(int64_t end);
   bool HeaderAt(int64_t offset, ClusterHeader& header);
   bool FreeChainSpans(int32_t cluster, uint8_t sizeClass, const ClusterSpans& records,
                       std::vector<ClusterSpan>& spans);

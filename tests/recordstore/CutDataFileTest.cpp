@@ -103,15 +103,17 @@ TEST_F(CutDataFile, RecordsCutAwayNeverShareTheirClustersWithNewOnes) {
 }
 
 // A record whose last cluster was cut behind its data keeps that cluster
-// whole: fs grows back to hold it, and the next cluster goes behind it.
-TEST_F(CutDataFile, ACutInsideTheDataAreaOfAWholeRecordGrowsTheFileBack) {
+// whole: the next cluster goes behind it, and the mount writes nothing.
+TEST_F(CutDataFile, ANewClusterGoesBehindTheCutClusterOfAWholeRecord) {
   Fill();
   Cut(3724 + 20 + 85);
   XFSWrapper store(Store.Win(), 1, 0, 512, 0);
-  EXPECT_EQ(Store.File("fs").size(), 4256u);
-  EXPECT_EQ(store.IDBase.GetRecord(5, false), 3724);
+  EXPECT_EQ(Store.File("fs").size(), 3724u + 20 + 85);
   Add(store, "x");
   EXPECT_EQ(store.IDBase.GetRecord(6, false), 4256);
+  EXPECT_EQ(Store.File("fs").size(), 4256u + 532);
+  EXPECT_EQ(ReadBack(store, 5), Pattern(85, 5));
+  EXPECT_EQ(ReadBack(store, 6), "x");
 }
 
 // The index entries of the records cut away are freed, and their ids are
