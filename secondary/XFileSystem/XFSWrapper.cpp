@@ -24,13 +24,6 @@ void XFSWrapper::Acquire() {
   if (Holds++ != 0) return;
   Lock(1);
   Forget();
-  if (!FileSystem.Shrunk()) return;
-  try {
-    Reconcile();
-  } catch (...) {
-    Release();
-    throw;
-  }
 }
 
 // Records are looked at in id order, so that of two records running through
@@ -97,6 +90,9 @@ bool XFSWrapper::OpenRecord(int id) {
 bool XFSWrapper::CreateRecord(int id, int sizeHint, bool failIfExists) {
   Operation operation(*this);
   Settle();
+  // fs cut while the store was mounted leaves records pointing past it, as
+  // at a mount.
+  if (FileSystem.Shrunk()) Reconcile();
   if (OpenRecord(id)) {
     if (failIfExists) {
       // The record stays open as found, without the lock.

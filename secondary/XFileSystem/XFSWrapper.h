@@ -59,8 +59,8 @@ class XFSWrapper : public ControlAccess {
   // its own. The cluster file is then kept from giving out any cluster that
   // a record still holds. So a data file cut short keeps the records it
   // still holds whole, and those it cut never come back holding another
-  // record's bytes. The same is done at the start of a hold when fs was cut
-  // while the store was mounted.
+  // record's bytes. The same is done before a record is created when fs was
+  // cut while the store was mounted.
   XFSWrapper(const std::string& folder, uint8_t cacheMode, int bufferSize, int clusterSize,
              uint8_t levels);
 

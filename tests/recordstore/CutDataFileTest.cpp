@@ -143,9 +143,9 @@ TEST_F(CutDataFile, AWholeStoreIsLeftAsItIs) {
   for (size_t i = 0; i < std::size(names); ++i) EXPECT_EQ(Store.File(names[i]), before[i]) << names[i];
 }
 
-// fs cut while the store is mounted: the next hold finds it shorter than
-// the store left it and does what the mount does.
-TEST_F(CutDataFile, ACutWhileMountedIsFoundAtTheNextHold) {
+// fs cut while the store is mounted: the next record created finds it
+// shorter than the store left it, and what the mount does is done first.
+TEST_F(CutDataFile, ACutWhileMountedIsFoundByTheNextCreate) {
   Fill();
   XFSWrapper store(Store.Win(), 1, 0, 512, 0);
   EXPECT_EQ(ReadBack(store, 5), Pattern(85, 5));
