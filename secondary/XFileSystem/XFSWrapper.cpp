@@ -14,7 +14,9 @@ XFSWrapper::XFSWrapper(const std::string& folder, uint8_t cacheMode, int bufferS
     : ControlAccess(folder + "lock", 0),
       FileSystem(folder, cacheMode, bufferSize, clusterSize, levels),
       NameTree(folder),
-      IDBase(folder) {}
+      IDBase(folder) {
+  Reconcile();
+}
 
 // Between two holds other processes may change the store, so what the
 // store's parts know of it is looked at again once a hold begins.
@@ -22,6 +24,28 @@ void XFSWrapper::Acquire() {
   if (Holds++ != 0) return;
   Lock(1);
   Forget();
+}
+
+// Records are looked at in id order, so that of two records running through
+// one cluster the older one stays.
+void XFSWrapper::Reconcile() {
+  const Hold hold(*this);
+  ClusterSpans records;
+  std::vector<ClusterSpan> chain;
+  const int32_t count = IDBase.RecordCount();
+  for (int32_t id = 1; id <= count; ++id) {
+    const int32_t start = IDBase.GetRecord(static_cast<uint32_t>(id), false);
+    if (start == -1) continue;
+    if (!FileSystem.ChainSpans(start, chain) || !records.AddAll(chain)) Retire(id);
+  }
+  FileSystem.Reserve(records);
+}
+
+// A name node that cannot be found is no loss: the record is gone either way.
+void XFSWrapper::Retire(int id) {
+  const int32_t node = IDBase.GetRecord(static_cast<uint32_t>(id), true);
+  if (node != -1) NameTree.RemoveAt(static_cast<uint32_t>(node));
+  IDBase.RetireID(static_cast<uint32_t>(id));
 }
 
 bool XFSWrapper::Release() {
@@ -66,6 +90,9 @@ bool XFSWrapper::OpenRecord(int id) {
 bool XFSWrapper::CreateRecord(int id, int sizeHint, bool failIfExists) {
   Operation operation(*this);
   Settle();
+  // fs cut while the store was mounted leaves records pointing past it, as
+  // at a mount.
+  if (FileSystem.Shrunk()) Reconcile();
   if (OpenRecord(id)) {
     if (failIfExists) {
       // The record stays open as found, without the lock.
@@ -77,8 +104,16 @@ bool XFSWrapper::CreateRecord(int id, int sizeHint, bool failIfExists) {
   }
   IDBase.CheckID(static_cast<uint32_t>(id));
   FileSystem.Gather();
+  // A new file that cannot be made leaves nothing to settle: the record it
+  // was to replace is freed, and its clusters must not be indexed again.
+  int32_t start;
+  try {
+    start = FileSystem.NewFile(sizeHint);
+  } catch (...) {
+    FileSystem.DropGathered();
+    throw;
+  }
   Creating = true;
-  const int32_t start = FileSystem.NewFile(sizeHint);
   CurrentCluster = start;
   State = kOpenByID;
   CurrentID = id;

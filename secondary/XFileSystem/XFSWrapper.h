@@ -52,6 +52,15 @@ class XFSWrapper : public ControlAccess {
   };
 
   // folder without a trailing separator; its lock file is folder + "lock".
+  // A record that does not read back whole from its clusters, or that runs
+  // through a cluster of a record before it, is taken out of use for good:
+  // its entry is freed and its id never offered again, and its clusters
+  // stay as they are, since a broken chain cannot tell which clusters are
+  // its own. The cluster file is then kept from giving out any cluster that
+  // a record still holds. So a data file cut short keeps the records it
+  // still holds whole, and those it cut never come back holding another
+  // record's bytes. The same is done before a record is created when fs was
+  // cut while the store was mounted.
   XFSWrapper(const std::string& folder, uint8_t cacheMode, int bufferSize, int clusterSize,
              uint8_t levels);
 
@@ -113,6 +122,8 @@ class XFSWrapper : public ControlAccess {
 
   void Acquire();
   bool Release();
+  void Reconcile();
+  void Retire(int id);
   void ReleaseRecordHold();
   void Forget();
   void WriteUnwritten();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -70,6 +71,26 @@ bool HoldsNoCluster(const std::string& folder) {
 }
 
 }  // namespace
+
+bool ClusterSpans::Meets(const ClusterSpan& span) const {
+  // Runs never overlap, so the last one starting before the span's end is
+  // the one that reaches furthest.
+  const auto after = Runs.lower_bound(span.End);
+  return after != Runs.begin() && std::prev(after)->second > span.Offset;
+}
+
+bool ClusterSpans::AddAll(const std::vector<ClusterSpan>& spans) {
+  size_t added = 0;
+  while (added < spans.size() && !Meets(spans[added])) {
+    Runs.emplace(spans[added].Offset, spans[added].End);
+    ++added;
+  }
+  if (added == spans.size()) return true;
+  for (size_t i = 0; i < added; ++i) Runs.erase(spans[i].Offset);
+  return false;
+}
+
+int64_t ClusterSpans::End() const { return Runs.empty() ? 0 : Runs.rbegin()->second; }
 
 XFileSystem::XFileSystem(const std::string& folder, uint8_t cacheMode, int, int clusterSize,
                          uint8_t levels)
@@ -272,7 +293,7 @@ int32_t XFileSystem::AllocateCluster() {
   const int32_t cluster = PopFreeCluster(sizeClass);
   const int64_t clusterBytes = static_cast<int64_t>(ClusterSize(sizeClass)) + ClusterHeader::kSize;
   View();
-  const int64_t end = DataLength();
+  const int64_t end = std::max(DataLength(), Reserved);
   if (cluster == -1) {
     if (end + clusterBytes > INT32_MAX) StoreWriteFailed(58);
     // The new cluster's content does not matter. A small one is written as
@@ -300,6 +321,118 @@ int32_t XFileSystem::AllocateCluster() {
   if (next.Previous != cluster) Fail(20, kBrokenLink, 76);
   PushFreeCluster(header.Next, sizeClass);
   return cluster;
+}
+
+bool XFileSystem::HeaderAt(int64_t offset, ClusterHeader& header) {
+  if (offset < 0 || offset + ClusterHeader::kSize > DataLength()) return false;
+  uint8_t bytes[ClusterHeader::kSize];
+  if (!Get(offset, bytes, ClusterHeader::kSize, static_cast<size_t>(kLargestRun))) Fail(17, kNoCluster, 193);
+  DecodeHeader(bytes, header);
+  return true;
+}
+
+bool XFileSystem::ChainSpans(int32_t start, std::vector<ClusterSpan>& spans) {
+  spans.clear();
+  View();
+  ClusterHeader header;
+  if (!HeaderAt(start, header) || header.SizeClass > Levels || header.Previous != ClusterHeader::kNoCluster ||
+      header.Length < 0)
+    return false;
+  const int64_t cs = ClusterSize(header.SizeClass);
+  const int64_t length = header.Length;
+  // The clusters the length needs; an empty file has its start cluster.
+  const int64_t needed = std::max<int64_t>(1, (length + cs - 1) / cs);
+  int64_t cluster = start;
+  for (int64_t i = 0;; ++i) {
+    const ClusterSpan span{cluster, cluster + ClusterHeader::kSize + cs};
+    if (i < needed) {
+      // Reading takes every cluster but the last one full, and of the last
+      // one what the length still needs.
+      const int64_t held = i + 1 < needed ? cs : length - i * cs;
+      if (span.End > INT32_MAX || header.Used < held || header.Used > cs ||
+          cluster + ClusterHeader::kSize + held > DataLength())
+        return false;
+    } else if (span.End > INT32_MAX) {
+      return true;
+    }
+    spans.push_back(span);
+    ClusterHeader next;
+    if (header.Next == ClusterHeader::kNoCluster || !HeaderAt(header.Next, next) || next.Previous != cluster)
+      return i + 1 >= needed;
+    cluster = header.Next;
+    header = next;
+  }
+}
+
+// What giving out the free cluster at offset hands out, one cluster per
+// allocation: the cluster, then the chain behind it as far as the allocation
+// follows it. False when one of them would fail its allocation (not whole in
+// fs, a broken link) or meets a record's cluster or another one of them.
+bool XFileSystem::FreeChainSpans(int32_t offset, uint8_t sizeClass, const ClusterSpans& records,
+                                 std::vector<ClusterSpan>& spans) {
+  spans.clear();
+  const int64_t clusterBytes = static_cast<int64_t>(ClusterSize(sizeClass)) + ClusterHeader::kSize;
+  ClusterSpans own;
+  int64_t cluster = offset;
+  ClusterHeader header;
+  for (;;) {
+    const ClusterSpan span{cluster, cluster + clusterBytes};
+    if (span.End > DataLength() || !HeaderAt(cluster, header) || records.Meets(span) || !own.AddAll({span}))
+      return false;
+    spans.push_back(span);
+    if (header.Next == ClusterHeader::kNoCluster) return true;
+    ClusterHeader next;
+    if (!HeaderAt(header.Next, next) || next.Previous != cluster) return false;
+    cluster = header.Next;
+  }
+}
+
+// The stack keeps, in its order, the clusters it can give out. The entries
+// that stay in place are kept first, then those that move down are written
+// above them and counted: a store cut off in between only loses free
+// clusters, and never holds one twice.
+void XFileSystem::KeepGivableClusters(uint8_t sizeClass, const ClusterSpans& records, ClusterSpans& given) {
+  StoreFile& stack = FreeListFiles[sizeClass];
+  uint8_t word[kStackWord];
+  if (!stack.Read(0, word, kStackWord)) return;
+  const int32_t top = LoadI32(word);
+  if (top <= 0 || top % kStackWord != 0 || static_cast<int64_t>(top) + kStackWord > stack.Length()) return;
+  std::vector<uint8_t> bytes(static_cast<size_t>(top));
+  if (!stack.Read(kStackWord, bytes.data(), bytes.size())) return;
+  const size_t count = bytes.size() / kStackWord;
+  std::vector<int32_t> entries(count);
+  for (size_t i = 0; i < count; ++i) entries[i] = LoadI32(bytes.data() + kStackWord * i);
+  // Allocations pop from the top: what they give out first wins.
+  std::vector<bool> keep(count);
+  std::vector<ClusterSpan> chain;
+  for (size_t i = count; i-- > 0;)
+    keep[i] = FreeChainSpans(entries[i], sizeClass, records, chain) && given.AddAll(chain);
+  size_t inPlace = 0;
+  while (inPlace < count && keep[inPlace]) ++inPlace;
+  if (inPlace == count) return;
+  SetStackTop(sizeClass, static_cast<int32_t>(inPlace) * kStackWord);
+  std::vector<uint8_t> moved;
+  for (size_t i = inPlace + 1; i < count; ++i) {
+    if (!keep[i]) continue;
+    StoreI32(word, entries[i]);
+    moved.insert(moved.end(), word, word + kStackWord);
+  }
+  if (moved.empty()) return;
+  const int64_t at = static_cast<int64_t>(inPlace + 1) * kStackWord;
+  if (!stack.Write(at, moved.data(), moved.size())) StoreWriteFailed(kWriteFailedLine);
+  SetStackTop(sizeClass, static_cast<int32_t>(at - kStackWord + static_cast<int64_t>(moved.size())));
+}
+
+void XFileSystem::Reserve(const ClusterSpans& records) {
+  View();
+  Reserved = records.End();
+  ClusterSpans given;
+  for (uint8_t k = 0; k <= Levels; ++k) KeepGivableClusters(k, records, given);
+}
+
+bool XFileSystem::Shrunk() const {
+  const int64_t length = DataFile.Length();
+  return length >= 0 && length < KnownLength;
 }
 
 void XFileSystem::WriteHeader(const ClusterHeader& header, int32_t offset) {

@@ -5,6 +5,7 @@
 #include "XFileSystem/StoreFile.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,26 @@ struct ClusterHeader {
   int32_t Previous = kNoCluster;         // none for the start cluster
   int32_t Next = kNoCluster;             // none for the last cluster
   int32_t Length = 0;                    // the chained file's length; kept right in the start cluster
+};
+
+// The run of fs that one cluster takes: its header and its whole data area.
+struct ClusterSpan {
+  int64_t Offset = 0;
+  int64_t End = 0;
+};
+
+// Runs of fs taken by clusters, no two of them overlapping.
+class ClusterSpans {
+ public:
+  bool Meets(const ClusterSpan& span) const;
+  // Adds the runs when none of them meets a run held or another of them;
+  // false, with nothing added, otherwise.
+  bool AddAll(const std::vector<ClusterSpan>& spans);
+  // The end of the last run; 0 when there is none.
+  int64_t End() const;
+
+ private:
+  std::map<int64_t, int64_t> Runs;  // offset -> end
 };
 
 class XFileSystem {
@@ -63,6 +84,25 @@ class XFileSystem {
     Fresh = false;
     Cached.Bytes.clear();
   }
+
+  // The clusters of the chained file at start, when it reads back whole
+  // from them: its start header is one, every cluster's header and the data
+  // bytes its length needs lie in fs, the clusters are linked both ways and
+  // all but the last of those the length needs are full. Clusters linked on
+  // beyond the length belong to it too, as far as their links hold. False
+  // when it does not read back whole; a header that fs holds but does not
+  // deliver fails with 17.
+  bool ChainSpans(int32_t start, std::vector<ClusterSpan>& spans);
+  // Once the clusters of every record are known: new clusters go behind
+  // all of them, also where fs was cut short of a record's last cluster,
+  // and every stack keeps only the clusters it can give out, with the
+  // chains its allocation reclaims behind them, that lie whole in fs and
+  // meet no record's cluster nor each other. A stack whose top word is
+  // damaged stays as it is.
+  void Reserve(const ClusterSpans& records);
+  // fs is shorter than this object last saw it or made it: something cut it
+  // while the store was mounted.
+  bool Shrunk() const;
 
   uint32_t ClusterSize(uint8_t sizeClass) const;
   uint8_t SizeClassFor(uint32_t size) const;
@@ -129,6 +169,10 @@ class XFileSystem {
   bool Fresh = false;
   void View();
 
+  // The end of the furthest cluster a record holds, as Reserve found it:
+  // the allocation takes fs to reach at least that far.
+  int64_t Reserved = 0;
+
   // fsclsize while its first content waits for the flush.
   StoreFile GeometryFile;
   // Bytes written in the batch and not yet in the file.
@@ -141,6 +185,10 @@ class XFileSystem {
   int Batches = 0;
 
   void Put(int64_t offset, const void* data, size_t n);
+  bool HeaderAt(int64_t offset, ClusterHeader& header);
+  bool FreeChainSpans(int32_t cluster, uint8_t sizeClass, const ClusterSpans& records,
+                      std::vector<ClusterSpan>& spans);
+  void KeepGivableClusters(uint8_t sizeClass, const ClusterSpans& records, ClusterSpans& given);
   void WritePending();
   bool Get(int64_t offset, void* buffer, size_t n, size_t ahead);
   int64_t DataLength() const;

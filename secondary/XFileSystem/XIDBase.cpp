@@ -149,15 +149,20 @@ int32_t XIDBase::GetRecord(uint32_t id, bool nameNode) {
 }
 
 bool XIDBase::FreeID(uint32_t id) {
+  if (!RetireID(id)) return false;
+  const int32_t count = CountBeforeWriting();
+  const int32_t entry = static_cast<int32_t>(id);
+  WriteWords(FreeIDFile, kWordSize * (static_cast<int64_t>(count) + 1), &entry, 1);
+  SetFreeCount(count + 1);
+  return true;
+}
+
+bool XIDBase::RetireID(uint32_t id) {
   Survey();
   if (KnownLast == -1 || id == 0 || id > static_cast<uint32_t>(KnownLast) ||
       (static_cast<int64_t>(id) - 1) * kRecordSize + kRecordSize > KnownSize)
     return false;
   const int32_t record[kRecordWords] = {-1, static_cast<int32_t>(id), -1, 0};
   WriteWords(IDFile, (static_cast<int64_t>(id) - 1) * kRecordSize, record, kRecordWords);
-  const int32_t count = CountBeforeWriting();
-  const int32_t entry = static_cast<int32_t>(id);
-  WriteWords(FreeIDFile, kWordSize * (static_cast<int64_t>(count) + 1), &entry, 1);
-  SetFreeCount(count + 1);
   return true;
 }

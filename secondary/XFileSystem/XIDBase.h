@@ -30,6 +30,11 @@ class XIDBase {
   int32_t GetRecord(uint32_t id, bool nameNode);
   int32_t LastID();
   bool FreeID(uint32_t id);
+  // Frees the id's entry as FreeID does but keeps the id off the free-id
+  // stack: for a record taken out of use because it cannot be read back,
+  // whose id is never offered again, so that new records keep following the
+  // old ones in id order. False when there is no such id.
+  bool RetireID(uint32_t id);
   int32_t RecordCount();
   int32_t FreeCount();
   int32_t NextFreeID();

@@ -1,7 +1,9 @@
 // The record store at the history's settings (cache mode 1, buffer 0,
 // 512-byte clusters, levels 0): 10,000 records of 85 to 600 bytes written as
 // the history writes them, field by field, beside one pwrite of each
-// record's bytes into a file; then each record opened, read and closed.
+// record's bytes into a file; then each record opened, read and closed; and
+// the mount of the store, which looks at every record's clusters, beside
+// reading its index and data file whole.
 
 #include "XFileSystem/XFSWrapper.h"
 
@@ -107,5 +109,36 @@ void BM_OpenReadClose10000Records(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenReadClose10000Records)->Unit(benchmark::kMillisecond);
+
+void BM_Mount10000Records(benchmark::State& state) {
+  velmora::test::TestMachine machine;
+  std::filesystem::create_directories(machine.Program / "history");
+  const std::string folder = machine.ProgramWinPath() + "history";
+  Fill(folder);
+  for (auto _ : state) {
+    XFSWrapper store(folder, 1, 0, 512, 0);
+    benchmark::DoNotOptimize(store.CurrentCluster);
+  }
+}
+BENCHMARK(BM_Mount10000Records)->Unit(benchmark::kMillisecond);
+
+// The yardstick: xidbata and fs read whole with read().
+void BM_ReadTheIndexAndDataFile(benchmark::State& state) {
+  velmora::test::TestMachine machine;
+  const std::filesystem::path host = machine.Program / "history";
+  std::filesystem::create_directories(host);
+  Fill(machine.ProgramWinPath() + "history");
+  std::vector<char> buffer(65536);
+  for (auto _ : state) {
+    size_t total = 0;
+    for (const char* name : {"xidbata", "fs"}) {
+      const int fd = ::open((host / name).c_str(), O_RDONLY | O_CLOEXEC);
+      for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) total += static_cast<size_t>(n);
+      ::close(fd);
+    }
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_ReadTheIndexAndDataFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "XFileSystem/XFSWrapper.h"
 #include "support/HistoryTesting.h"
 #include "support/SettingsTesting.h"
+#include "support/StoreChains.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ using velmora::test::DropOptimizations;
 using velmora::test::HistoryFolder;
 using velmora::test::ReadHostFile;
 using velmora::test::RegistrySettings;
+using velmora::test::SharedClusters;
 using velmora::test::ThrownText;
 using velmora::test::TestMachine;
 using velmora::test::WriteHostFile;
@@ -124,7 +126,8 @@ TEST_F(CatalogTest, StoreThatCannotBeWrittenFailsTheApplyBeforeAnySettingIsWritt
   fs::remove(Host / "fs");
   fs::create_symlink("/dev/full", Host / "fs");
   InitHistory(&Events);
-  EXPECT_TRUE(Events.empty());  // record 1 cannot be read any more
+  // Record 1 is not in fs any more: the mount takes it out of use.
+  EXPECT_TRUE(Events.empty());
 
   bool failed = false;
   try {
@@ -135,7 +138,7 @@ TEST_F(CatalogTest, StoreThatCannotBeWrittenFailsTheApplyBeforeAnySettingIsWritt
   EXPECT_TRUE(failed);
   EXPECT_EQ(Describe(RegistrySettings()), Describe(a));
   EXPECT_EQ(Optimizations->Store->State, 3);
-  EXPECT_THROW(RestoreHistoryEvent(1), int);
+  EXPECT_EQ(ThrownText([] { RestoreHistoryEvent(1); }), kNoEvent);
   EXPECT_EQ(Describe(RegistrySettings()), Describe(a));
 }
 
@@ -185,6 +188,33 @@ TEST_F(CatalogTest, OneCorruptedRecordIsLeftOutOfTheListAtStart) {
   EXPECT_EQ(ThrownText([] { RestoreHistoryEvent(2); }), kNoEvent);
   ClearHistory();
   EXPECT_TRUE(Events.empty());
+}
+
+// fs cut on the border of record 4: records 4 and 5 are lost, and each
+// Apply after it adds one snapshot to the list, never a lost id holding the
+// new snapshot again.
+TEST_F(CatalogTest, ACutDataFileListsEachSnapshotOnceAndKeepsTheWholeOnes) {
+  for (DWORD base : {100, 200, 300, 400, 500}) ApplySettings(AllOn(base), HISTORY_KIND_OPTIMIZATION);
+  DropOptimizations();
+  std::string data = ReadHostFile(Host / "fs");
+  ASSERT_EQ(data.size(), 5u * 532);
+  data.resize(3 * 532);
+  WriteHostFile(Host / "fs", data);
+  InitHistory(&Events);
+  EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3}));
+  ApplySettings(AllOn(600), HISTORY_KIND_OPTIMIZATION);
+  EXPECT_EQ(Ids(), (std::vector<int>{1, 2, 3, 6}));
+  ApplySettings(AllOn(700), HISTORY_KIND_OPTIMIZATION);
+  ASSERT_EQ(Ids(), (std::vector<int>{1, 2, 3, 6, 7}));
+  EXPECT_EQ(SharedClusters(Host), std::vector<std::string>{});
+  // Each snapshot holds the state before its Apply.
+  EXPECT_EQ(Describe(Events[0]), Describe(Nothing()));
+  EXPECT_EQ(Describe(Events[1]), Describe(AllOn(100)));
+  EXPECT_EQ(Describe(Events[2]), Describe(AllOn(200)));
+  EXPECT_EQ(Describe(Events[3]), Describe(AllOn(500)));
+  EXPECT_EQ(Describe(Events[4]), Describe(AllOn(600)));
+  EXPECT_EQ(ThrownText([] { RestoreHistoryEvent(4); }), kNoEvent);
+  EXPECT_EQ(Describe(RegistrySettings()), Describe(AllOn(700)));
 }
 
 TEST(CatalogStartTest, MissingHistoryFolderFailsTheMountWith16) {

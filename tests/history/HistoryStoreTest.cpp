@@ -333,12 +333,14 @@ TEST_F(HistoryStore, EventThatCannotBeStoredWholeFailsAndLeavesNothingOpen) {
   EXPECT_EQ(ThrownText([&] { History.GetEvent(3, read); }), kNoEvent);
 }
 
-// Damage done to record 2 of three stored events, in the bytes of fs.
+// Damage done to record 2 of three stored events, in the bytes of fs. A
+// record whose clusters do not read back whole is taken out of use by the
+// mount, and one whose payload does not fit its record cannot be read whole:
+// restoring either throws kNoEvent.
 struct Damage {
   const char* Name;
   size_t Offset;  // in fs
   std::string Bytes;
-  int Code;  // what restoring it throws: a store code, or -1 for kNoEvent
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.Name; }
@@ -357,10 +359,7 @@ TEST_P(DamagedRecordTest, IsPassedOverByTheListingAndCannotBeRestored) {
   std::vector<int> ids;
   for (reopened.GetFirstEvent(read); read.Found == 1; reopened.GetNextEvent(read)) ids.push_back(read.RecordID);
   EXPECT_EQ(ids, (std::vector<int>{1, 3}));
-  if (GetParam().Code == -1)
-    EXPECT_EQ(ThrownText([&] { reopened.GetEvent(2, read); }), kNoEvent);
-  else
-    EXPECT_EQ(ThrownCode([&] { reopened.GetEvent(2, read); }), GetParam().Code);
+  EXPECT_EQ(ThrownText([&] { reopened.GetEvent(2, read); }), kNoEvent);
   EXPECT_EQ(read.Found, 0);
   reopened.GetEvent(3, read);
   EXPECT_EQ(read.Found, 1);
@@ -368,9 +367,9 @@ TEST_P(DamagedRecordTest, IsPassedOverByTheListingAndCannotBeRestored) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, DamagedRecordTest,
-    ::testing::Values(Damage{"RecordShorterThanItsPayload", 532 + 16, Le32(50), -1},
-                      Damage{"TextCountBeyondTheRecord", 532 + 20 + 69, Le32(0x7FFFFFF0), -1},
-                      Damage{"StartClusterWithAPredecessor", 532 + 8, Le32(0), 20}),
+    ::testing::Values(Damage{"RecordShorterThanItsPayload", 532 + 16, Le32(50)},
+                      Damage{"TextCountBeyondTheRecord", 532 + 20 + 69, Le32(0x7FFFFFF0)},
+                      Damage{"StartClusterWithAPredecessor", 532 + 8, Le32(0)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(HistoryStore, ClearLeavesAFreshEmptyStoreAndTheLockFile) {

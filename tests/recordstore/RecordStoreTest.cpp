@@ -372,6 +372,30 @@ TEST_F(RecordStore, ARecordThatCannotBeWrittenFailsItsCloseAndLeavesNothingOpen)
   EXPECT_EQ(ReadWhole(store, 1), "ok");
 }
 
+// A record replaced by one whose first cluster cannot be had is freed and
+// stays freed when the caller closes: its cluster waits on its stack for
+// the next record of its class alone.
+TEST_F(RecordStore, AReplacementThatCannotBeCreatedLeavesTheOldRecordFreed) {
+  {
+    XFSWrapper store(Store.Win(), 1, 0, 512, 1);
+    ASSERT_TRUE(store.CreateRecord(1, 1000, true));
+    store.WriteRecord("old", 3);
+    store.CloseRecord();
+  }
+  Store.Put("fsinf0", Words({400}));
+  XFSWrapper store(Store.Win(), 1, 0, 512, 1);
+  EXPECT_EQ(ThrownCode([&] { store.CreateRecord(1, 0, false); }), 21);
+  store.CloseRecord();
+  EXPECT_EQ(store.IDBase.GetRecord(1, false), -1);
+  EXPECT_EQ(Store.File("fsinf1"), Words({4, 0}));
+  ASSERT_TRUE(store.CreateRecord(store.NewRecordID(), 1000, true));
+  store.WriteRecord("new", 3);
+  store.CloseRecord();
+  EXPECT_EQ(store.IDBase.GetRecord(1, false), 0);
+  EXPECT_EQ(store.RecordCount(), 1);
+  EXPECT_EQ(ReadWhole(store, 1), "new");
+}
+
 // Another store on the same folder (as another process would have it) adds
 // records after this one looked at the index: this one finds them.
 TEST_F(RecordStore, RecordsAddedByAnotherStoreAreFound) {

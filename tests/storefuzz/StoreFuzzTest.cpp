@@ -2,11 +2,16 @@
 // them: every operation must end normally or in one of the store's integer
 // codes, never in a crash, another exception or an endless loop, and a read
 // must never deliver more than it was asked for or touch the buffer beyond
-// what it delivered. CI runs a short fixed-seed pass; VELMORA_STOREFUZZ_SECONDS
-// and VELMORA_STOREFUZZ_SEED make a longer or another run.
+// what it delivered; afterwards no two records share a cluster. A second
+// pass cuts the data file of sound stores short: the records still whole
+// read back, those cut stay hidden, and the records added afterwards read
+// back, share no cluster and do not fail. CI runs a short fixed-seed pass of
+// each; VELMORA_STOREFUZZ_SECONDS and VELMORA_STOREFUZZ_SEED make a longer
+// or another run.
 
 #include "XFileSystem/XFSWrapper.h"
 
+#include "support/StoreChains.h"
 #include "support/TestMachine.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +21,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
 
 using velmora::test::ReadHostFile;
+using velmora::test::SharedClusters;
+using velmora::test::TakenRuns;
 using velmora::test::TestMachine;
 using velmora::test::WriteHostFile;
 
@@ -56,15 +66,122 @@ class Fuzzer {
     try {
       XFSWrapper store(Win, static_cast<uint8_t>(Pick(5)), 64, Pick(4) == 0 ? base : -1, levels);
       Work(store, 1 + Pick(20));
+      const std::vector<std::string> shared = SharedClusters(Folder);
+      EXPECT_TRUE(shared.empty()) << "records " << shared.front() << " share a cluster";
     } catch (int) {
       ++Failures;
     }
     ++Rounds;
   }
 
+  // One round of the second pass: a sound store of random geometry, records
+  // written and some deleted, fs cut at a random length, then mounted
+  // again and records added.
+  void CutRound() {
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder);
+    const int base = std::array<int, 4>{8, 16, 64, 512}[Pick(4)];
+    const uint8_t levels = static_cast<uint8_t>(Pick(3));
+    std::map<int, std::string> stored;
+    {
+      XFSWrapper store(Win, static_cast<uint8_t>(Pick(5)), 64, base, levels);
+      const uint32_t records = 1 + Pick(12);
+      for (uint32_t r = 0; r < records; ++r) {
+        if (!stored.empty() && Pick(4) == 0) {
+          const auto victim = std::next(stored.begin(), Pick(static_cast<uint32_t>(stored.size())));
+          ASSERT_TRUE(store.OpenRecord(victim->first));
+          store.DeleteRecord();
+          stored.erase(victim);
+        }
+        const int id = store.NewRecordID();
+        stored[id] = Add(store, id, static_cast<size_t>(Pick(4 * static_cast<uint32_t>(base) << levels)));
+      }
+    }
+    // Half of the cuts fall on the start of a record's cluster, as a file
+    // system that lost the clusters written last leaves it.
+    std::string fs = ReadHostFile(Folder / "fs");
+    const std::vector<velmora::test::TakenRun> clusters = TakenRuns(Folder);
+    fs.resize(!clusters.empty() && Pick(2) == 0 ? clusters[Pick(static_cast<uint32_t>(clusters.size()))].Offset
+                                                 : Pick(static_cast<uint32_t>(fs.size()) + 1));
+    WriteHostFile(Folder / "fs", fs);
+
+    XFSWrapper store(Win, static_cast<uint8_t>(Pick(5)), 64, -1, levels);
+    const int count = store.RecordCount();
+    std::set<int> hidden;
+    for (int id = 1; id <= count; ++id) {
+      const std::string back = ReadBack(store, id);
+      if (back == kNothing) hidden.insert(id);
+      else if (!stored.count(id) || back != stored[id]) ADD_FAILURE() << "record " << id << " reads back changed";
+    }
+    std::map<int, std::string> added;
+    const uint32_t adds = 1 + Pick(5);
+    try {
+      for (uint32_t a = 0; a < adds; ++a) {
+        const int id = store.NewRecordID();
+        added[id] = Add(store, id, static_cast<size_t>(Pick(3 * static_cast<uint32_t>(base) << levels)));
+      }
+    } catch (int) {
+      ++FailedAdds;
+    }
+    const std::vector<velmora::test::TakenRun> runs = TakenRuns(Folder);
+    bool sameStart = false;
+    for (size_t i = 0; i < runs.size(); ++i)
+      for (size_t j = i + 1; j < runs.size(); ++j)
+        sameStart = sameStart || (runs[i].Id != runs[j].Id && runs[i].Offset == runs[j].Offset);
+    SameStart += sameStart;
+    Shared += !SharedClusters(Folder).empty();
+    // A freed id offered again for an add holds its new record.
+    bool shownAgain = false;
+    for (int id : hidden) shownAgain = shownAgain || (!added.count(id) && ReadBack(store, id) != kNothing);
+    ShownAgain += shownAgain;
+    for (const auto& [id, bytes] : added) Changed += ReadBack(store, id) != bytes;
+    ++Rounds;
+  }
+
   uint64_t Rounds = 0, Operations = 0, Failures = 0;
+  // Rounds of the second pass in which, after the adds, two records began
+  // on one cluster, two records took one byte of fs, an id hidden after
+  // the mount showed a record again, or an add failed; and new records that
+  // did not read back as written.
+  uint64_t SameStart = 0, Shared = 0, ShownAgain = 0, FailedAdds = 0, Changed = 0;
 
  private:
+  static constexpr const char* kNothing = "<none>";
+
+  // A new record of n random bytes under id, written in a few pieces.
+  std::string Add(XFSWrapper& store, int id, size_t n) {
+    const std::string data = Data(n);
+    const XFSWrapper::Hold hold(store);
+    const XFSWrapper::ClosingScope closing(store);
+    if (!store.CreateRecord(id, static_cast<int>(Pick(3000)), true)) {
+      store.CloseRecord();
+      ADD_FAILURE() << "id " << id << " offered for a new record holds one";
+      return {};
+    }
+    for (size_t at = 0; at < data.size();) {
+      const size_t piece = std::min(data.size() - at, static_cast<size_t>(1 + Pick(700)));
+      store.WriteRecord(data.data() + at, static_cast<int>(piece));
+      at += piece;
+    }
+    store.CloseRecord();
+    return data;
+  }
+
+  // The record's bytes, or kNothing when the id holds none or it cannot be
+  // read back.
+  std::string ReadBack(XFSWrapper& store, int id) {
+    std::string back;
+    try {
+      if (!store.OpenRecord(id)) return kNothing;
+      char buffer[256];
+      for (int n; (n = store.ReadRecord(buffer, sizeof buffer)) > 0;) back.append(buffer, static_cast<size_t>(n));
+    } catch (int) {
+      back = kNothing;
+    }
+    store.CloseRecord();
+    return back;
+  }
+
   uint32_t Pick(uint32_t n) { return static_cast<uint32_t>(Random() % n); }
 
   std::string Data(size_t n) {
@@ -189,6 +306,30 @@ TEST(StoreFuzz, MutatedStoresFailOnlyInTheirOwnWay) {
               static_cast<unsigned long long>(seed), static_cast<unsigned long long>(fuzzer.Rounds),
               static_cast<unsigned long long>(fuzzer.Operations),
               static_cast<unsigned long long>(fuzzer.Failures));
+}
+
+TEST(StoreFuzz, CutDataFilesNeverJoinTwoRecords) {
+  const uint64_t seed = EnvNumber("VELMORA_STOREFUZZ_SEED", 20240521);
+  const uint64_t seconds = EnvNumber("VELMORA_STOREFUZZ_SECONDS", 0);
+  Fuzzer fuzzer(seed);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  const uint64_t rounds = seconds == 0 ? 500 : UINT64_MAX;
+  while (fuzzer.Rounds < rounds && (seconds == 0 || std::chrono::steady_clock::now() < until)) {
+    fuzzer.CutRound();
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  std::printf("store fuzz, cut data files: seed %llu, %llu rounds; after the adds %llu with two records on one "
+              "start cluster, %llu with two records on one cluster, %llu with a hidden id shown again, %llu with "
+              "a failed add; %llu new records changed\n",
+              static_cast<unsigned long long>(seed), static_cast<unsigned long long>(fuzzer.Rounds),
+              static_cast<unsigned long long>(fuzzer.SameStart), static_cast<unsigned long long>(fuzzer.Shared),
+              static_cast<unsigned long long>(fuzzer.ShownAgain), static_cast<unsigned long long>(fuzzer.FailedAdds),
+              static_cast<unsigned long long>(fuzzer.Changed));
+  EXPECT_EQ(fuzzer.SameStart, 0u);
+  EXPECT_EQ(fuzzer.Shared, 0u);
+  EXPECT_EQ(fuzzer.ShownAgain, 0u);
+  EXPECT_EQ(fuzzer.FailedAdds, 0u);
+  EXPECT_EQ(fuzzer.Changed, 0u);
 }
 
 }  // namespace
