@@ -133,7 +133,7 @@ TEST_F(FillingRegistry, ApplyStopsAtTheFirstSettingNotWrittenAndOffersNoRestart)
   }
 
   ASSERT_EQ(Boxes.size(), 2u);  // no restart is offered
-  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeSpeedButton1Str"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeSpeedButton1Str));
   const int written = WrittenSettingsIn(Boxes[1]);
   EXPECT_GE(written, 7);
   EXPECT_LT(written, 21);
@@ -144,7 +144,7 @@ TEST_F(FillingRegistry, ApplyStopsAtTheFirstSettingNotWrittenAndOffersNoRestart)
   }
   const auto rows = HistoryRows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[2].substr(rows[2].rfind('|') + 1), Text(u"TypeAction1Str"));
+  EXPECT_EQ(rows[2].substr(rows[2].rfind('|') + 1), Text(UiKey::TypeAction1Str));
   EXPECT_EQ(framework::ControlCursor(Window), crDefault);
 }
 
@@ -158,7 +158,7 @@ TEST_F(FillingRegistry, RestoreStopsAtTheFirstSettingNotWrittenAndSaysNoRestoreD
   }
 
   ASSERT_EQ(Boxes.size(), 2u);
-  EXPECT_EQ(Boxes[0].Text, Text(u"DAgreeRestoreStr"));
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeRestoreStr));
   const int written = WrittenSettingsIn(Boxes[1]);
   EXPECT_GT(written, 0);
   EXPECT_LT(written, 33);
@@ -168,7 +168,7 @@ TEST_F(FillingRegistry, RestoreStopsAtTheFirstSettingNotWrittenAndSaysNoRestoreD
   EXPECT_EQ(now.NoInstrumentation, 0);
   const auto rows = HistoryRows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[2].substr(rows[2].rfind('|') + 1), Text(u"TypeAction2Str"));
+  EXPECT_EQ(rows[2].substr(rows[2].rfind('|') + 1), Text(UiKey::TypeAction2Str));
 }
 
 }  // namespace
