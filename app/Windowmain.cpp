@@ -38,9 +38,13 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cstddef>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
 
 TMainWindowForm* MainWindowForm = nullptr;
 std::vector<std::string> LanguageNames;
@@ -178,16 +182,77 @@ DWORD ClusterSize(const std::string& text) {
   return static_cast<DWORD>(value);
 }
 
+// value in decimal, with leading zeros to at least width digits.
+char* PutNumber(char* out, int value, std::ptrdiff_t width) {
+  if (value >= 0 && value < 100 && width <= 2) {
+    if (value >= 10 || width == 2) *out++ = static_cast<char>('0' + value / 10);
+    *out++ = static_cast<char>('0' + value % 10);
+    return out;
+  }
+  char digits[12];
+  char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  for (std::ptrdiff_t n = end - digits; n < width; ++n) *out++ = '0';
+  return std::copy(digits, end, out);
+}
+
 // hh:mm:ss, six blanks, d.mm.yyyy in local time.
-std::string HistoryTime(int32_t seconds) {
+struct HistoryTimeText {
+  char Text[32];  // the longest is 24 bytes
+  size_t Length;
+  std::string_view View() const { return {Text, Length}; }
+};
+
+// Put together by hand: the list works out the time of every snapshot at
+// each refill, and a formatted print costs more than the conversion to
+// local time.
+HistoryTimeText HistoryTime(int32_t seconds) {
   const time_t at = seconds;
   std::tm local{};
   localtime_r(&at, &local);
-  char text[64];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d      %d.%02d.%04d", local.tm_hour, local.tm_min, local.tm_sec,
-                local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-  return text;
+  HistoryTimeText time;
+  char* out = PutNumber(time.Text, local.tm_hour, 2);
+  *out++ = ':';
+  out = PutNumber(out, local.tm_min, 2);
+  *out++ = ':';
+  out = PutNumber(out, local.tm_sec, 2);
+  out = std::fill_n(out, 6, ' ');
+  out = PutNumber(out, local.tm_mday, 1);
+  *out++ = '.';
+  out = PutNumber(out, local.tm_mon + 1, 2);
+  *out++ = '.';
+  out = PutNumber(out, local.tm_year + 1900, 4);
+  time.Length = static_cast<size_t>(out - time.Text);
+  return time;
 }
+
+// A row of the history list that keeps the texts it was made with, so that
+// a refill tells at little cost that it would make the same row again. Any
+// later change of the row's data makes it a row to be made anew.
+class HistoryRow : public QTreeWidgetItem {
+ public:
+  HistoryRow(size_t number, const HistoryTimeText& time, const QString& action)
+      : Number(number), Time(time), Action(action) {
+    setText(0, QString::number(Number));
+    setText(1, ToQt(std::string(Time.View())));
+    setText(2, Action);
+    Known = true;
+  }
+
+  bool Shows(size_t number, const HistoryTimeText& time, const QString& action) const {
+    return Known && Number == number && Time.View() == time.View() && Action == action;
+  }
+
+  void setData(int column, int role, const QVariant& value) override {
+    Known = false;
+    QTreeWidgetItem::setData(column, role, value);
+  }
+
+ private:
+  bool Known = false;
+  size_t Number;
+  HistoryTimeText Time;
+  QString Action;
+};
 
 // What the history store threw while the action ran: its code as "error N"
 // or its text; empty when the action succeeded. Anything else passes on.
@@ -758,15 +823,38 @@ OPTIMIZATION_DATA TMainWindowForm::SettingsFromControls() {
   return data;
 }
 
+// The rows shown stay when each would be made again as it is, the local
+// time of every one worked out anew: after an Apply only the new snapshot's
+// row is made. Otherwise every row is made anew. The rows made are made
+// whole apart from the list and handed to it in one insertion, as a row made
+// in the list tells the view of each of its texts. Either way the list ends
+// as a refill from nothing leaves it: no row selected or current.
 void TMainWindowForm::FillHistoryList() {
-  HistoryListView->clear();
-  for (size_t i = 0; i < HistoryEvents.size(); ++i) {
+  const QString applied = ToQt(UiText(u"TypeAction1Str"));
+  const QString restored = ToQt(UiText(u"TypeAction2Str"));
+  const size_t shown = static_cast<size_t>(HistoryListView->topLevelItemCount());
+  bool keep = shown <= HistoryEvents.size();
+  for (size_t i = 0; keep && i < shown; ++i) {
     const HISTORY_EVENT& event = HistoryEvents[i];
-    auto* row = new QTreeWidgetItem(HistoryListView);
-    row->setText(0, QString::number(i + 1));
-    row->setText(1, ToQt(HistoryTime(event.Time)));
-    row->setText(2, ToQt(UiText(event.Kind != 0 ? u"TypeAction1Str" : u"TypeAction2Str")));
+    const auto* row = dynamic_cast<const HistoryRow*>(HistoryListView->topLevelItem(static_cast<int>(i)));
+    keep = row != nullptr && row->Shows(i + 1, HistoryTime(event.Time), event.Kind != 0 ? applied : restored);
   }
+  std::vector<std::unique_ptr<QTreeWidgetItem>> made;
+  for (size_t i = keep ? shown : 0; i < HistoryEvents.size(); ++i) {
+    const HISTORY_EVENT& event = HistoryEvents[i];
+    made.push_back(std::make_unique<HistoryRow>(i + 1, HistoryTime(event.Time), event.Kind != 0 ? applied : restored));
+  }
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(static_cast<qsizetype>(made.size()));
+  for (std::unique_ptr<QTreeWidgetItem>& row : made) rows.append(row.release());
+  if (keep) {
+    // What emptying the list does besides deleting its rows.
+    HistoryListView->selectionModel()->clear();
+    HistoryListView->reset();
+  } else {
+    HistoryListView->clear();
+  }
+  HistoryListView->addTopLevelItems(rows);
   DelSpeedButton->setEnabled(!HistoryEvents.empty());
 }
 

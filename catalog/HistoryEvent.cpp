@@ -4,6 +4,8 @@
 #include "XFileSystem/XFSWrapper.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -55,9 +57,10 @@ StringXP<char> OPTIMIZATION_DATA::* const kTexts[] = {
     &OPTIMIZATION_DATA::LegalNoticeText,
 };
 
-// Texts are read in pieces, so that a count damaged into a huge number costs
-// no more memory than the record really holds.
-constexpr uint32_t kTextPiece = 4096;
+// The rest of the open record is read in pieces that double, so that a
+// record read whole costs one read as a rule, and a length damaged into a
+// huge number costs no more memory than the record really holds.
+constexpr int kFirstPiece = 512;
 
 void WriteWord(XFSWrapper& store, uint32_t value) {
   uint8_t word[4];
@@ -65,11 +68,48 @@ void WriteWord(XFSWrapper& store, uint32_t value) {
   store.WriteRecord(word, 4);
 }
 
-uint32_t ReadWord(XFSWrapper& store) {
-  uint8_t word[4];
-  GHistory::ReadWhole(store, word, 4);
-  return static_cast<uint32_t>(LoadI32(word));
-}
+// The payload of the open record, read from the store at once and taken
+// apart in memory.
+class Payload {
+ public:
+  explicit Payload(XFSWrapper& store) {
+    for (int piece = kFirstPiece;; piece = static_cast<int>(std::min<size_t>(Bytes.size(), INT_MAX))) {
+      const size_t done = Bytes.size();
+      Bytes.resize(done + static_cast<size_t>(piece));
+      const int got = store.ReadRecord(Bytes.data() + done, piece);
+      Bytes.resize(done + static_cast<size_t>(got));
+      if (got < piece) return;
+    }
+  }
+
+  void Take(void* to, size_t n) { std::memcpy(to, Next(n), n); }
+
+  uint32_t Word() { return static_cast<uint32_t>(LoadI32(reinterpret_cast<const uint8_t*>(Next(4)))); }
+
+  // A text: its count, then its bytes; it ends at its first zero byte, as
+  // a stored text always did. A field that holds that text already is left
+  // as it is: a list read again over the events read before reallocates
+  // none of their texts.
+  void Text(StringXP<char>& field) {
+    const uint32_t count = Word();
+    const char* text = Next(count);
+    const void* zero = std::memchr(text, 0, count);
+    const size_t length = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - text) : count;
+    if (field.Length == length && (length == 0 || std::memcmp(field.Buffer, text, length) == 0)) return;
+    field = std::string(text, length);
+  }
+
+ private:
+  const char* Next(size_t n) {
+    if (n > Bytes.size() - At) throw GHistory::DamagedRecord;
+    const char* at = Bytes.data() + At;
+    At += n;
+    return at;
+  }
+
+  std::string Bytes;
+  size_t At = 0;
+};
 
 }  // namespace
 
@@ -85,19 +125,9 @@ void HISTORY_EVENT::Write(XFSWrapper& store) {
 }
 
 void HISTORY_EVENT::Read(XFSWrapper& store) {
-  GHistory::ReadWhole(store, &Kind, 1);
-  for (BYTE OPTIMIZATION_DATA::* flag : kFlags) GHistory::ReadWhole(store, &(this->*flag), 1);
-  for (DWORD OPTIMIZATION_DATA::* number : kNumbers) this->*number = ReadWord(store);
-  for (StringXP<char> OPTIMIZATION_DATA::* field : kTexts) {
-    const uint32_t count = ReadWord(store);
-    std::string scratch;
-    while (scratch.size() < count) {
-      const size_t done = scratch.size();
-      const uint32_t piece = std::min<uint32_t>(kTextPiece, count - static_cast<uint32_t>(done));
-      scratch.resize(done + piece);
-      GHistory::ReadWhole(store, scratch.data() + done, static_cast<int>(piece));
-    }
-    // The text ends at its first zero byte, as a stored text always did.
-    this->*field = scratch.c_str();
-  }
+  Payload payload(store);
+  payload.Take(&Kind, 1);
+  for (BYTE OPTIMIZATION_DATA::* flag : kFlags) payload.Take(&(this->*flag), 1);
+  for (DWORD OPTIMIZATION_DATA::* number : kNumbers) this->*number = payload.Word();
+  for (StringXP<char> OPTIMIZATION_DATA::* field : kTexts) payload.Text(this->*field);
 }
