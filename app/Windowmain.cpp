@@ -823,12 +823,12 @@ OPTIMIZATION_DATA TMainWindowForm::SettingsFromControls() {
   return data;
 }
 
-// The rows shown stay when each would be made again as it is, the local
-// time of every one worked out anew: after an Apply only the new snapshot's
-// row is made. Otherwise every row is made anew. The rows made are made
-// whole apart from the list and handed to it in one insertion, as a row made
-// in the list tells the view of each of its texts. Either way the list ends
-// as a refill from nothing leaves it: no row selected or current.
+// The rows shown stay when each would be made again as it is (the local
+// time of each worked out anew), so that after an Apply only the new
+// snapshot's row is made; otherwise every row is made anew. New rows are made
+// whole apart from the list and inserted in one call, since a row made in the
+// list tells the view of each of its texts. Either way the list ends as a
+// refill from nothing leaves it: no row selected or current.
 void TMainWindowForm::FillHistoryList() {
   const QString applied = ToQt(UiText(u"TypeAction1Str"));
   const QString restored = ToQt(UiText(u"TypeAction2Str"));
@@ -839,8 +839,10 @@ void TMainWindowForm::FillHistoryList() {
     const auto* row = dynamic_cast<const HistoryRow*>(HistoryListView->topLevelItem(static_cast<int>(i)));
     keep = row != nullptr && row->Shows(i + 1, HistoryTime(event.Time), event.Kind != 0 ? applied : restored);
   }
+  const size_t first = keep ? shown : 0;
   std::vector<std::unique_ptr<QTreeWidgetItem>> made;
-  for (size_t i = keep ? shown : 0; i < HistoryEvents.size(); ++i) {
+  made.reserve(HistoryEvents.size() - first);
+  for (size_t i = first; i < HistoryEvents.size(); ++i) {
     const HISTORY_EVENT& event = HistoryEvents[i];
     made.push_back(std::make_unique<HistoryRow>(i + 1, HistoryTime(event.Time), event.Kind != 0 ? applied : restored));
   }
