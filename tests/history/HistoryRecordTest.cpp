@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,6 +25,8 @@ using velmora::test::HistoryFolder;
 using velmora::test::ReadHostFile;
 using velmora::test::TestMachine;
 using velmora::test::ThrownText;
+using velmora::test::WriteHostFile;
+namespace fs = std::filesystem;
 
 // Flag n of the record (from 0) holds 0x11 + n, number n holds 0xA1B2C300 + n
 // with its bytes running 00+n C3 B2 A1; the texts differ in length and content.
@@ -119,6 +122,26 @@ TEST_F(HistoryRecord, EveryFieldReadsBackAsItWasStored) {
   EXPECT_GE(listed.Time, before);
   EXPECT_LE(listed.Time, read.Time);
   EXPECT_LE(read.Time, after);
+}
+
+// Record 2's start cluster claims a hundred bytes more than it holds: its
+// payload is whole all the same, and reads as it was stored.
+TEST_F(HistoryRecord, PayloadWholeInARecordThatClaimsMoreReadsBack) {
+  HISTORY_EVENT stored = DistinctEvent();
+  for (int i = 0; i < 3; ++i) History.AddEvent(stored);
+  const fs::path data = Machine.Program / "history" / "fs";
+  std::string bytes = ReadHostFile(data);
+  ASSERT_EQ(bytes.substr(532 + 16, 4), Hex("5F 00 00 00"));
+  bytes.replace(532 + 16, 4, Hex("C3 00 00 00"));
+  WriteHostFile(data, bytes);
+
+  GOptimizations reopened(Folder);
+  HISTORY_EVENT read;
+  reopened.GetEvent(2, read);
+  EXPECT_EQ(Describe(read, '\n'), Describe(stored, '\n'));
+  std::vector<int> ids;
+  for (reopened.GetFirstEvent(read); read.Found == 1; reopened.GetNextEvent(read)) ids.push_back(read.RecordID);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
 }
 
 #define VELMORA_FIELD(f) &OPTIMIZATION_DATA::f,
