@@ -192,9 +192,12 @@ std::optional<HISTORY_EVENT> PayloadByHand(const std::string& bytes) {
 // The part of DistinctEvent's payload before its texts.
 const std::string kFixedPart = kDistinctPayload.substr(0, 61);
 
+// The text after its count, little-endian.
 std::string Counted(const std::string& text) {
   const auto n = static_cast<uint32_t>(text.size());
-  return std::string(reinterpret_cast<const char*>(&n), 4) + text;
+  const std::string count{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                          static_cast<char>(n >> 24)};
+  return count + text;
 }
 
 // A text of n bytes that differ along it.
@@ -216,9 +219,9 @@ const StoredPayload kPayloads[] = {
     // Read over DistinctEvent's texts, of the same lengths.
     {"OtherTextsOfTheSameLengths", kFixedPart + Counted("Abc") + Counted("Wxyz") + Counted("Q") + Counted("Rs")},
     {"EmptyTexts", kFixedPart + std::string(16, '\0')},
-    // Its last text reaches to the end of the first piece read, and beyond.
-    {"EndsWithTheFirstPiece", kFixedPart + Counted(Patterned(435)) + std::string(12, '\0')},
-    {"EndsOneByteAfterTheFirstPiece", kFixedPart + std::string(12, '\0') + Counted(Patterned(436))},
+    // Payloads of 512 and 513 bytes, one long text each, the first or the last.
+    {"LongFirstText", kFixedPart + Counted(Patterned(435)) + std::string(12, '\0')},
+    {"LongLastText", kFixedPart + std::string(12, '\0') + Counted(Patterned(436))},
     {"TextOverManyClusters", kFixedPart + Counted("Own") + Counted(Patterned(5000)) + Counted("") + Counted("Te")},
     {"TextWithAZeroByte", kFixedPart + Counted(std::string("ab\0cd", 5)) + std::string(12, '\0')},
     {"BytesAfterTheLastText", kDistinctPayload + "more"},
