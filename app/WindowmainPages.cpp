@@ -4,6 +4,7 @@
 // the history list.
 #include "Windowmain.h"
 
+#include "HistoryRow.h"
 #include "UiTexts.h"
 #include "WindowmainTopics.h"
 #include "WindowmainTree.h"
@@ -18,8 +19,8 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <ctime>
+#include <memory>
+#include <vector>
 
 using framework::FromQt;
 using framework::ToQt;
@@ -47,17 +48,6 @@ DWORD ClusterSize(const std::string& text) {
     if (value > 0xFFFFFFFFu) throw notANumber;
   }
   return static_cast<DWORD>(value);
-}
-
-// hh:mm:ss, six blanks, d.mm.yyyy in local time.
-std::string HistoryTime(int32_t seconds) {
-  const time_t at = seconds;
-  std::tm local{};
-  localtime_r(&at, &local);
-  char text[64];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d      %d.%02d.%04d", local.tm_hour, local.tm_min, local.tm_sec,
-                local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-  return text;
 }
 
 // Rows of the field and control mapping.
@@ -233,15 +223,40 @@ OPTIMIZATION_DATA TMainWindowForm::SettingsFromControls() {
   return data;
 }
 
+// The rows shown stay when each would be made again as it is (the local
+// time of each worked out anew), so that after an Apply only the new
+// snapshot's row is made; otherwise every row is made anew. New rows are made
+// whole apart from the list and inserted in one call, since a row made in the
+// list tells the view of each of its texts. Either way the list ends as a
+// refill from nothing leaves it: no row selected or current.
 void TMainWindowForm::FillHistoryList() {
-  HistoryListView->clear();
-  for (size_t i = 0; i < HistoryEvents.size(); ++i) {
+  const QString applied = ToQt(UiText(UiKey::TypeAction1Str));
+  const QString restored = ToQt(UiText(UiKey::TypeAction2Str));
+  const size_t shown = static_cast<size_t>(HistoryListView->topLevelItemCount());
+  bool keep = shown <= HistoryEvents.size();
+  for (size_t i = 0; keep && i < shown; ++i) {
     const HISTORY_EVENT& event = HistoryEvents[i];
-    auto* row = new QTreeWidgetItem(HistoryListView);
-    row->setText(0, QString::number(i + 1));
-    row->setText(1, ToQt(HistoryTime(event.Time)));
-    row->setText(2, ToQt(UiText(event.Kind != 0 ? UiKey::TypeAction1Str : UiKey::TypeAction2Str)));
+    const auto* row = dynamic_cast<const HistoryRow*>(HistoryListView->topLevelItem(static_cast<int>(i)));
+    keep = row != nullptr && row->Shows(i + 1, HistoryTime(event.Time), event.Kind != 0 ? applied : restored);
   }
+  const size_t first = keep ? shown : 0;
+  std::vector<std::unique_ptr<QTreeWidgetItem>> made;
+  made.reserve(HistoryEvents.size() - first);
+  for (size_t i = first; i < HistoryEvents.size(); ++i) {
+    const HISTORY_EVENT& event = HistoryEvents[i];
+    made.push_back(std::make_unique<HistoryRow>(i + 1, HistoryTime(event.Time), event.Kind != 0 ? applied : restored));
+  }
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(static_cast<qsizetype>(made.size()));
+  for (std::unique_ptr<QTreeWidgetItem>& row : made) rows.append(row.release());
+  if (keep) {
+    // What emptying the list does besides deleting its rows.
+    HistoryListView->selectionModel()->clear();
+    HistoryListView->reset();
+  } else {
+    HistoryListView->clear();
+  }
+  HistoryListView->addTopLevelItems(rows);
   DelSpeedButton->setEnabled(!HistoryEvents.empty());
 }
 

@@ -4,6 +4,8 @@
 #include "XFileSystem/XFSWrapper.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -55,21 +57,70 @@ StringXP<char> OPTIMIZATION_DATA::* const kTexts[] = {
     &OPTIMIZATION_DATA::LegalNoticeText,
 };
 
-// Texts are read in pieces, so that a count damaged into a huge number costs
-// no more memory than the record really holds.
-constexpr uint32_t kTextPiece = 4096;
-
 void WriteWord(XFSWrapper& store, uint32_t value) {
   uint8_t word[4];
   StoreI32(word, static_cast<int32_t>(value));
   store.WriteRecord(word, 4);
 }
 
-uint32_t ReadWord(XFSWrapper& store) {
-  uint8_t word[4];
-  GHistory::ReadWhole(store, word, 4);
-  return static_cast<uint32_t>(LoadI32(word));
-}
+// Kind, the 24 flags and the 9 numbers: the payload's part before its texts.
+constexpr size_t kFixedPart = 1 + 24 + 9 * 4;
+
+// The payload of the open record, taken apart in memory. It is read from the
+// store as far as the payload is known to reach: Kind, the flags, the numbers
+// and the four counts at first, then on past each text whose count says it
+// is longer. So a payload without texts costs one read, and no read goes
+// further than reading field by field would.
+class Payload {
+ public:
+  explicit Payload(XFSWrapper& store) : Store(store) {}
+
+  // The next n bytes, there until the next call.
+  const uint8_t* Next(size_t n) {
+    while (Bytes.size() - At < n) ReadOn(At + n);
+    const char* at = Bytes.data() + At;
+    At += n;
+    return reinterpret_cast<const uint8_t*>(at);
+  }
+
+  uint32_t Word() { return static_cast<uint32_t>(LoadI32(Next(4))); }
+
+  // A text: its count, then its bytes; it ends at its first zero byte, as
+  // a stored text always did. A field that holds that text already is left
+  // as it is: a list read again over the events read before reallocates
+  // none of their texts.
+  void Text(StringXP<char>& field) {
+    const uint32_t count = Word();
+    Known += count;
+    const char* text = reinterpret_cast<const char*>(Next(count));
+    const void* zero = std::memchr(text, 0, count);
+    const size_t length = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - text) : count;
+    if (field.Length == length && (length == 0 || std::memcmp(field.Buffer, text, length) == 0)) return;
+    field = std::string(text, length);
+  }
+
+ private:
+  static constexpr size_t kLeast = kFixedPart + 4 * 4;
+  static constexpr size_t kFirstPiece = 512;
+
+  // Reads on towards the end the payload is known to reach, at least to
+  // needed, in pieces no larger than what is held already, so that a count
+  // damaged into a huge number costs no more memory than the record really
+  // holds. A record that ends before is damaged.
+  void ReadOn(size_t needed) {
+    const size_t done = Bytes.size();
+    const size_t piece = std::min({std::max(Known, needed) - done, std::max(done, kFirstPiece), size_t{INT_MAX}});
+    Bytes.resize(done + piece);
+    const int got = Store.ReadRecord(Bytes.data() + done, static_cast<int>(piece));
+    Bytes.resize(done + static_cast<size_t>(got));
+    if (static_cast<size_t>(got) < piece) throw GHistory::DamagedRecord;
+  }
+
+  XFSWrapper& Store;
+  std::string Bytes;
+  size_t At = 0;
+  size_t Known = kLeast;
+};
 
 }  // namespace
 
@@ -85,19 +136,13 @@ void HISTORY_EVENT::Write(XFSWrapper& store) {
 }
 
 void HISTORY_EVENT::Read(XFSWrapper& store) {
-  GHistory::ReadWhole(store, &Kind, 1);
-  for (BYTE OPTIMIZATION_DATA::* flag : kFlags) GHistory::ReadWhole(store, &(this->*flag), 1);
-  for (DWORD OPTIMIZATION_DATA::* number : kNumbers) this->*number = ReadWord(store);
-  for (StringXP<char> OPTIMIZATION_DATA::* field : kTexts) {
-    const uint32_t count = ReadWord(store);
-    std::string scratch;
-    while (scratch.size() < count) {
-      const size_t done = scratch.size();
-      const uint32_t piece = std::min<uint32_t>(kTextPiece, count - static_cast<uint32_t>(done));
-      scratch.resize(done + piece);
-      GHistory::ReadWhole(store, scratch.data() + done, static_cast<int>(piece));
-    }
-    // The text ends at its first zero byte, as a stored text always did.
-    this->*field = scratch.c_str();
+  Payload payload(store);
+  const uint8_t* fixed = payload.Next(kFixedPart);
+  Kind = *fixed++;
+  for (BYTE OPTIMIZATION_DATA::* flag : kFlags) this->*flag = *fixed++;
+  for (DWORD OPTIMIZATION_DATA::* number : kNumbers) {
+    this->*number = static_cast<DWORD>(LoadI32(fixed));
+    fixed += 4;
   }
+  for (StringXP<char> OPTIMIZATION_DATA::* field : kTexts) payload.Text(this->*field);
 }

@@ -17,6 +17,8 @@ struct HISTORY_EVENT : public GHistory::HistoryObject, public OPTIMIZATION_DATA 
   // flags, the 9 numbers (little-endian) and the 4 texts, each a byte count
   // and its bytes.
   void Write(XFSWrapper& store) override;
+  // Reads the payload in as few pieces as its texts allow (one when they
+  // are empty) and takes it apart in memory.
   // A record that ends before its payload does, or whose text count runs
   // past its end, throws GHistory::DamagedRecord.
   void Read(XFSWrapper& store) override;

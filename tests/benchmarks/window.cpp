@@ -1,12 +1,15 @@
 // The main window's costs: the start of the program to its shown window and
-// its resident memory, each beside a bare window of the same toolkit; the
-// display of every setting on a shown window; a language round trip.
+// its resident memory, each beside two floors: the main window's form alone,
+// built from its form description and reading nothing, and a bare window of
+// the same toolkit; the display of every setting on a shown window; a
+// language round trip.
 //
 // The start is timed from the fork to the moment the window is registered
-// (FindWindowA finds it), without changing either program: a form registers
-// on its first Show event, after its construction, the program's start-up
-// work and the layout, just before the first paint is queued. Both programs
-// run on the offscreen platform, where no window system reports the paint.
+// (FindWindowA finds it), without changing any of the programs: a form
+// registers on its first Show event, after its construction, the program's
+// start-up work and the layout, just before the first paint is queued. The
+// programs run on the offscreen platform, where no window system reports the
+// paint.
 #include "History.h"
 #include "UiTexts.h"
 #include "Windowmain.h"
@@ -46,6 +49,7 @@ struct Program {
   const char* ClassName;
 };
 const Program kVelmora{VELMORA_EXE, "TMainWindowForm"};
+const Program kFormFloor{FORM_FLOOR, "TFormFloorForm"};
 const Program kBare{BARE_WINDOW, "TBareWindowForm"};
 
 // A machine and program folder of the run's own, with the program in it.
@@ -116,6 +120,7 @@ void BM_StartToWindow(benchmark::State& state, const Program& program) {
   }
 }
 BENCHMARK_CAPTURE(BM_StartToWindow, Velmora, kVelmora)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartToWindow, FormFloor, kFormFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartToWindow, BareWindow, kBare)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Read once the window is shown and has had a second to paint and settle.
@@ -138,6 +143,10 @@ void BM_ResidentMemory(benchmark::State& state, const Program& program) {
   state.counters["VmRSS_kB"] = kilobytes;
 }
 BENCHMARK_CAPTURE(BM_ResidentMemory, Velmora, kVelmora)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResidentMemory, FormFloor, kFormFloor)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ResidentMemory, BareWindow, kBare)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The real window of this process, shown, for as long as the object lives.

@@ -217,6 +217,36 @@ TEST_F(CatalogTest, ACutDataFileListsEachSnapshotOnceAndKeepsTheWholeOnes) {
   EXPECT_EQ(Describe(RegistrySettings()), Describe(AllOn(700)));
 }
 
+// The list is read again over the events it holds: afterwards it holds the
+// stored events and nothing of what it held before.
+TEST_F(CatalogTest, ListReadAgainHoldsNothingOfWhatItHeld) {
+  ApplySettings(AllOn(100), HISTORY_KIND_OPTIMIZATION);
+  ApplySettings(AllOn(200), HISTORY_KIND_OPTIMIZATION);
+  HISTORY_EVENT held;
+  static_cast<OPTIMIZATION_DATA&>(held) = AllOn(900);
+  held.LegalNoticeText = std::string(300, 'x');
+  held.Kind = 0x5A;
+  held.Time = 1;
+  held.RecordID = 9;
+  Events.assign(4, held);
+  LoadHistoryEvents();
+  ASSERT_EQ(Ids(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Describe(Events[0]), Describe(Nothing()));
+  EXPECT_EQ(Describe(Events[1]), Describe(AllOn(100)));
+  for (const HISTORY_EVENT& e : Events) {
+    EXPECT_EQ(e.Kind, HISTORY_KIND_OPTIMIZATION);
+    EXPECT_NE(e.Time, 1);
+  }
+}
+
+TEST_F(CatalogTest, ListThatCannotBeReadIsLeftEmpty) {
+  ApplySettings(AllOn(100), HISTORY_KIND_OPTIMIZATION);
+  ASSERT_EQ(Ids(), std::vector<int>{1});
+  Optimizations->Store.reset();
+  EXPECT_EQ(ThrownText([] { LoadHistoryEvents(); }), "History store is not mounted");
+  EXPECT_TRUE(Events.empty());
+}
+
 TEST(CatalogStartTest, MissingHistoryFolderFailsTheMountWith16) {
   TestMachine machine;
   std::vector<HISTORY_EVENT> events;

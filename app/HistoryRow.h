@@ -1,0 +1,37 @@
+// A row of the main window's history list: the snapshot's number, its local
+// time and the action that caused it.
+#pragma once
+
+#include <QString>
+#include <QTreeWidgetItem>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// hh:mm:ss, six blanks, d.mm.yyyy in local time.
+struct HistoryTimeText {
+  char Text[32];  // the longest is 24 bytes
+  size_t Length;
+  std::string_view View() const { return {Text, Length}; }
+};
+
+HistoryTimeText HistoryTime(int32_t seconds);
+
+// Keeps the texts it was made with, so that a refill tells at little cost
+// that it would make the same row again. Any later change of the row's data
+// makes it a row to be made anew.
+class HistoryRow : public QTreeWidgetItem {
+ public:
+  HistoryRow(size_t number, const HistoryTimeText& time, const QString& action);
+
+  bool Shows(size_t number, const HistoryTimeText& time, const QString& action) const;
+
+  void setData(int column, int role, const QVariant& value) override;
+
+ private:
+  bool Known = false;
+  size_t Number;
+  HistoryTimeText Time;
+  QString Action;
+};
