@@ -196,7 +196,7 @@ TEST_P(HistoryRefillTest, ShowsTheEventsAsTheyAreNowWithNoRowSelected) {
     QTreeWidgetItem* item = list->topLevelItem(i);
     EXPECT_EQ(item->text(0), QString::number(i + 1));
     EXPECT_EQ(item->text(1), framework::ToQt(DateText(event.Time)));
-    EXPECT_EQ(item->text(2), framework::ToQt(UiText(event.Kind != 0 ? u"TypeAction1Str" : u"TypeAction2Str")));
+    EXPECT_EQ(item->text(2), framework::ToQt(UiText(event.Kind != 0 ? UiKey::TypeAction1Str : UiKey::TypeAction2Str)));
   }
   EXPECT_TRUE(list->selectedItems().isEmpty());
   EXPECT_EQ(selectionChanges.count(), 1);
