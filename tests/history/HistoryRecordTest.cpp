@@ -129,13 +129,15 @@ TEST_F(HistoryRecord, EveryFieldReadsBackAsItWasStored) {
 TEST_F(HistoryRecord, PayloadWholeInARecordThatClaimsMoreReadsBack) {
   HISTORY_EVENT stored = DistinctEvent();
   for (int i = 0; i < 3; ++i) History.AddEvent(stored);
+  // Damaged once mounted: a mount drops a record whose chain holds less
+  // than it claims.
+  GOptimizations reopened(Folder);
   const fs::path data = Machine.Program / "history" / "fs";
   std::string bytes = ReadHostFile(data);
   ASSERT_EQ(bytes.substr(532 + 16, 4), Hex("5F 00 00 00"));
   bytes.replace(532 + 16, 4, Hex("C3 00 00 00"));
   WriteHostFile(data, bytes);
 
-  GOptimizations reopened(Folder);
   HISTORY_EVENT read;
   reopened.GetEvent(2, read);
   EXPECT_EQ(Describe(read, '\n'), Describe(stored, '\n'));
