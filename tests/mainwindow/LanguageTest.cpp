@@ -317,7 +317,7 @@ TEST_F(LanguageSwitchTest, F1OpensTheHelpViewer) {
   ASSERT_NE(FormHelpBig, nullptr);
   EXPECT_TRUE(FormHelpBig->isVisible());
   // The outer frame, once the frame is known.
-  QTest::qWaitFor([] { return FormHelpBig->frameGeometry() == QRect(0, 0, 800, 600); });
+  EXPECT_TRUE(QTest::qWaitFor([] { return FormHelpBig->frameGeometry() == QRect(0, 0, 800, 600); }));
   EXPECT_EQ(FormHelpBig->frameGeometry(), QRect(0, 0, 800, 600));
 }
 
