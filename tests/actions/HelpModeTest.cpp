@@ -5,6 +5,7 @@
 #include "Fomhelp.h"
 #include "Bighelp.h"
 #include "History.h"
+#include "support/StartedScripts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +26,7 @@ using velmora::test::EverySettingOn;
 using velmora::test::FolderContent;
 using velmora::test::InstallFakeTools;
 using velmora::test::ReadHostFile;
+using velmora::test::ScriptsDone;
 using velmora::test::StartedTools;
 using velmora::test::Node;
 
@@ -214,7 +216,10 @@ TEST_P(TopicTable, ShowsTheControlsTopicAndActsNoFurther) {
   // Nothing acted: no box, no tool, no snapshot, the same page.
   EXPECT_TRUE(Boxes.empty());
   if (IsToolButton(c.Control)) {
-    EXPECT_TRUE(StartedTools(Machine, 1, 500).empty());
+    // A tool starts before its button's handler returns: once none of the
+    // started ones runs any more, each has noted its start.
+    EXPECT_TRUE(ScriptsDone(Machine.Root));
+    EXPECT_TRUE(StartedTools(Machine, 0, 0).empty());
   }
   EXPECT_EQ(FolderContent(HistoryHost()), history);
   EXPECT_EQ(ReadHostFile(ComponentList(Machine)), components);

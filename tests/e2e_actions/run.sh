@@ -62,30 +62,37 @@ box_shown() {
   box=$(boxes | tail -n 1)
   [ -n "$box" ]
 }
-wait_for_box() { wait_for 100 box_shown && sleep 0.3; }
+# Whether window $1 is no longer among the program's boxes.
+box_gone() { ! boxes | grep -qx "$1"; }
+no_boxes() { [ -z "$(boxes)" ]; }
 main_shown() {
   main=$(window_of "$program" '^Velmora$')
   [ -n "$main" ]
 }
+# Gives window $1 the keyboard and types the keys $2.
+keys_to() {
+  wait_for 100 focused "$1" || fail "window $1 did not get the keyboard"
+  xdotool key "$2"
+}
 
 wait_for 200 main_shown || fail "the main window did not appear"
-sleep 0.5
 
 xdotool mousemove --window "$main" $apply_at click 1
-wait_for_box || fail "no question before Apply"
-xdotool windowfocus --sync "$box" key Return
-sleep 0.5
-wait_for_box || fail "no restart question after Apply"
-xdotool windowfocus --sync "$box" key Escape
-sleep 0.5
-[ -z "$(boxes)" ] || fail "a box is still open after No"
-ended "$program" && fail "the program ended after No"
-[ ! -e "$VELMORA_MACHINE/restarts.log" ] || fail "a restart was recorded after No"
+wait_for 100 box_shown || fail "no question before Apply"
+question=$box
+keys_to "$question" Return
+wait_for 100 box_gone "$question" || fail "the question stays open after OK"
+wait_for 100 box_shown || fail "no restart question after Apply"
+keys_to "$box" Escape
+wait_for 100 no_boxes || fail "a box is still open after No"
 
+# The program takes the clicks in turn: the utilities page is shown before the
+# tool's button is clicked, and the Apply has ended before either.
 xdotool mousemove --window "$main" $node_at click 1
-sleep 0.5
 xdotool mousemove --window "$main" $tool_at click 1
 wait_for 50 test -s "$root/started.txt"
+ended "$program" && fail "the program ended after No"
+[ ! -e "$VELMORA_MACHINE/restarts.log" ] || fail "a restart was recorded after No"
 [ "$(cat "$root/started.txt" 2>/dev/null)" = "msconfig " ] || fail "the tool was not started: $(cat "$root/started.txt" 2>/dev/null)"
 [ -z "$(boxes)" ] || fail "a box came with the tool's start"
 
@@ -96,8 +103,8 @@ expected=$(echo "$before" | sed 's/^MenuShowDelay=.*/MenuShowDelay=1/')
 [ "$after" = "$expected" ] || fail "the registry after Apply: $(diff <(echo "$expected") <(echo "$after"))"
 [ "$(probe history)" = "1 1" ] || fail "the history after Apply: $(probe history)"
 
-xdotool windowfocus --sync "$main" key ctrl+q
-wait_for 100 ended "$program"
+keys_to "$main" ctrl+q
+wait_for 100 ended "$program" || fail "Ctrl+Q did not end the program"
 wait "$program"
 code=$?
 program=

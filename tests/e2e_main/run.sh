@@ -54,8 +54,7 @@ ended "$apid" && fail "the first copy ended with the second"
 
 # Without a window manager the window has the keyboard only when given it;
 # its shortcuts work only then.
-sleep 0.5
-xdotool windowfocus --sync "$window" 2>/dev/null
+wait_for 100 focused "$window" || fail "the window did not get the keyboard"
 # The window may be gone before the keys are released.
 xdotool key --window "$window" ctrl+q 2>/dev/null || true
 wait_for 100 ended "$apid" || fail "Ctrl+Q did not end the program"

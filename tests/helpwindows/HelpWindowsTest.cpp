@@ -3,6 +3,7 @@
 #include "Fomhelp.h"
 #include "MakerAddresses.h"
 
+#include "support/StartedScripts.h"
 #include "support/TestMachine.h"
 
 #include <framework/Cursor.h>
@@ -36,6 +37,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using velmora::test::ReadHostFile;
+using velmora::test::ScriptsDone;
 using velmora::test::TestMachine;
 using velmora::test::WriteHostFile;
 
@@ -296,8 +298,11 @@ TEST_F(Viewer, OnlyAnAddressThatBeginsWithTheWebSchemeGoesToTheSystemBrowser) {
   EXPECT_EQ(opener.Opened(), "HTTP://WWW.EXAMPLE.TEST/");
   EXPECT_TRUE(Shows(0));
   ExpectHistory({0, 0, 0}, 2);
-  // The program at the local path was never started.
-  EXPECT_FALSE(QTest::qWaitFor([&] { return fs::exists(ran); }, 1000));
+  // The program at the local path was never started: it would have been
+  // started before its link's click returned, and would have run by the
+  // time that no started program runs any more.
+  EXPECT_TRUE(ScriptsDone(Machine.Root));
+  EXPECT_FALSE(fs::exists(ran));
 }
 
 TEST_F(Viewer, TopicTheBookLacksKeepsThePageAndStillCountsAsAStep) {

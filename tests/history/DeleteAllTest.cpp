@@ -5,13 +5,14 @@
 #include "History.h"
 #include "XFunc/ControlAccess.h"
 #include "support/HistoryTesting.h"
+#include "support/LockWaiters.h"
 #include "support/TestMachine.h"
 
 #include <platform/Paths.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -26,6 +27,7 @@ namespace fs = std::filesystem;
 using velmora::test::DropOptimizations;
 using velmora::test::FolderContent;
 using velmora::test::TestMachine;
+using velmora::test::WaitForLockWaiter;
 using velmora::test::WriteHostFile;
 
 constexpr int kOldSnapshots = 2;
@@ -151,8 +153,13 @@ TEST_F(DeleteAll, WaitsUntilAnotherProcessGivesTheStoresLockBack) {
   ControlAccess other(Machine.ProgramWinPath() + "historylock", 0);
   ASSERT_TRUE(other.Lock(0));
 
-  std::thread deleting([] { ClearHistory(); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::atomic<bool> deleted = false;
+  std::thread deleting([&] {
+    ClearHistory();
+    deleted = true;
+  });
+  EXPECT_TRUE(WaitForLockWaiter(Host("historylock"), [&] { return deleted.load(); }))
+      << "the deletion did not wait for the lock";
   EXPECT_EQ(FolderContent(Machine.Program), before);
   other.Unlock();
   deleting.join();

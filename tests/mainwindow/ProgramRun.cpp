@@ -30,7 +30,7 @@ ProgramRun RunProgram(const TestMachine& machine, const XServer* server, const E
   ChildProcess child({program.string()}, variables);
   bool answered = false;
   bool driven = !drive;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
   while (std::chrono::steady_clock::now() < deadline) {
     if (const std::optional<int> code = child.WaitForExit(0ms)) {
       run.ExitCode = *code;
@@ -48,17 +48,18 @@ ProgramRun RunProgram(const TestMachine& machine, const XServer* server, const E
       if (!found.empty()) {
         run.BoxSeen = true;
         const std::string& window = found.back();
-        // A box still being painted on a busy machine differs; one that
-        // differs three times over is another box.
-        for (int attempt = 0; attempt < 3 && run.BoxCompared != "same"; ++attempt) {
-          std::this_thread::sleep_for(300ms);
+        // A box not yet painted, or not yet painted as the window with the
+        // keyboard, differs: it is compared until it is the same; one that
+        // still differs after a generous while is another box.
+        const auto compareStart = std::chrono::steady_clock::now();
+        do {
           server->Focus(window);
-          std::this_thread::sleep_for(300ms);
           const std::vector<std::string> verdict =
               Lines(Command({BOX_REFERENCE, window, box->Caption, box->Text, std::to_string(box->Type)},
                             referenceVariables));
           run.BoxCompared = verdict.empty() ? "no verdict" : verdict.front();
-        }
+        } while (run.BoxCompared != "same" && std::chrono::steady_clock::now() < compareStart + 20s);
+        deadline += std::chrono::steady_clock::now() - compareStart;
         server->Keys(window, "Return");
         answered = true;
       }

@@ -32,9 +32,9 @@ struct ProgramRun {
 // Copies the built program into the folder (by default the machine's program
 // folder; the data files are the test's to install) and runs it there, on the
 // offscreen platform, or on the X server when a box is expected. Waits at
-// most limitSeconds. A drive step, when given, runs once as soon as the
-// program's main window is shown on the X server, with that window, before
-// the box is looked for.
+// most limitSeconds, besides the time the box's comparison takes. A drive
+// step, when given, runs once as soon as the program's main window is shown
+// on the X server, with that window, before the box is looked for.
 ProgramRun RunProgram(const TestMachine& machine, const XServer* server, const ExpectedBox* box,
                       const std::filesystem::path& folder = {}, int limitSeconds = 30,
                       const std::function<void(const std::string& mainWindow)>& drive = {});

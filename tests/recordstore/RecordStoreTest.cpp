@@ -2,6 +2,7 @@
 
 #include "StoreTesting.h"
 #include "support/FileSizeLimit.h"
+#include "support/LockWaiters.h"
 
 #include <windows.h>
 
@@ -10,10 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -249,10 +248,11 @@ TEST_F(RecordStore, CreateAndOpenWaitForAnotherProcessesLock) {
       ControlAccess holder(lockPath, 0);
       if (!holder.Lock(1)) _exit(1);
       if (write(ready[1], "L", 1) != 1) _exit(1);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // Lets go once the store waits for the lock.
+      const bool awaited = WaitForLockWaiter(Store.LockFile());
       WriteHostFile(released, "");
       holder.Unlock();
-      _exit(0);
+      _exit(awaited ? 0 : 2);
     }
     close(ready[1]);
     char signal = 0;
@@ -269,7 +269,7 @@ TEST_F(RecordStore, CreateAndOpenWaitForAnotherProcessesLock) {
     store.CloseRecord();
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the store did not wait for the lock";
   }
 }
 

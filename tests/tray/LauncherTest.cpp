@@ -3,6 +3,7 @@
 // when it starts the main program, its menu, what a missing one shows, its
 // second copy, and its end.
 #include "TrayHost.h"
+#include "support/StartedScripts.h"
 #include "support/TestMachine.h"
 #include "support/qt/ProgramFiles.h"
 
@@ -20,7 +21,6 @@
 #include <ostream>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,6 +30,7 @@ namespace {
 
 using velmora::test::ChildProcess;
 using velmora::test::ReadHostFile;
+using velmora::test::ScriptRunsFrom;
 using velmora::test::TestMachine;
 using velmora::test::WaitFor;
 using velmora::test::XDisplay;
@@ -57,14 +58,27 @@ class LauncherTest : public ::testing::Test {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
   }
 
-  // Waits until the start count reaches count, then a little longer to see
-  // that it goes no further.
+  // Waits until the start count reaches count, and then until a start too
+  // many would show: the launcher has taken a later click on its icon, so it
+  // has made every start of what came before, and every program it started
+  // has noted its start.
   ::testing::AssertionResult StartsReach(size_t count) const {
-    WaitFor([&] { return StartCount() >= count; }, 5000ms);
-    std::this_thread::sleep_for(500ms);
+    if (WaitFor([&] { return StartCount() >= count; }, 20000ms)) {
+      // A middle click asks nothing of the launcher.
+      const std::string before = IconPressTime();
+      Display.Click(Icon(), 8, 8, 2);
+      if (!WaitFor([&] { return IconPressTime() != before; }))
+        return ::testing::AssertionFailure() << "the launcher did not take a click on its icon: " << before;
+      if (!WaitFor([&] { return !ScriptRunsFrom(Machine.Root); }))
+        return ::testing::AssertionFailure() << "a started program still runs";
+    }
     if (StartCount() == count) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << StartCount() << " starts instead of " << count;
   }
+
+  // The time of the latest mouse press that the launcher has taken on its
+  // icon, which Qt notes on the icon's window.
+  std::string IconPressTime() const { return Display.Run({"xprop", "-id", Icon(), "_NET_WM_USER_TIME"}); }
 
   std::unique_ptr<ChildProcess> StartLauncher() {
     return std::make_unique<ChildProcess>(std::vector<std::string>{(Folder / "VelmoraTray").string()},

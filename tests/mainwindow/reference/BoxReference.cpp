@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,12 +48,16 @@ int main(int argc, char** argv) {
   const QImage theirs = Grab(theirWindow);
   QImage ours;
   QTimer poll;
-  int waited = 0;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QWidget* box = ShownBox();
     if (box == nullptr) return;
-    box->activateWindow();
-    if (++waited < 10) return;  // let it be painted as the active window
+    const QWindow* window = box->windowHandle();
+    if (!box->isActiveWindow() || window == nullptr || !window->isExposed()) {
+      box->activateWindow();
+      return;
+    }
+    // Painted now as the active window, before the server is asked for it.
+    box->repaint();
     ours = Grab(box->winId());
     box->close();
   });

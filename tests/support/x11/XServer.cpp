@@ -97,7 +97,6 @@ std::vector<std::string> XServer::WindowsNamed(const std::string& pattern, pid_t
 std::string XServer::WaitForWindow(const std::string& title, std::chrono::milliseconds limit, pid_t pid) const {
   std::vector<std::string> found;
   if (!Poll([&] { return !(found = WindowsNamed(WholeName(title), pid)).empty(); }, limit)) return "";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   return found.front();
 }
 

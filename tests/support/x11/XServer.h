@@ -36,8 +36,9 @@ class XServer {
   // expression of xdotool's), of process pid only when it is not 0.
   std::vector<std::string> WindowsNamed(const std::string& pattern, pid_t pid = 0) const;
   // The first window on the screen titled exactly so (UTF-8), waiting up to
-  // the limit and then a moment for it to take its place and size; "" when
-  // none appeared.
+  // the limit; "" when none appeared. Without a window manager a window has
+  // its place and size before it is mapped, and its program takes the
+  // clicks and keys sent to it after its mapping in turn.
   std::string WaitForWindow(const std::string& title, std::chrono::milliseconds limit, pid_t pid = 0) const;
   std::string WindowName(const std::string& window) const;
 

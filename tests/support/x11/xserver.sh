@@ -15,9 +15,12 @@ wait_for() {
 # Whether process $1 has ended.
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
-# The first window on the screen of process $1 whose title matches the
-# pattern $2, or "".
+# The first window on the screen (viewable: mapped, and every window above it
+# too) of process $1 whose title matches the pattern $2, or "".
 window_of() { { xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true; } | head -n 1; }
+
+# Gives window $1 the keyboard; succeeds once the server says it has it.
+focused() { xdotool windowfocus "$1" 2>/dev/null && [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
 
 x_server=""
 x_runtime=""
