@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <win/registry.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -68,8 +69,11 @@ KillRun RunKills(TestMachine& machine, const char* mode, int maxDelay) {
   std::uniform_int_distribution<int> delay(0, maxDelay);
   // The machine is in use before the first kill: a kill that comes before the
   // child's first registry call would otherwise leave no database to check.
-  OPTIMIZATION_DATA current;
-  ReadCurrentSettings(&current);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
   KillRun run;
   for (int k = 0, kills = Kills(); k < kills; ++k) {
     SCOPED_TRACE("kill " + std::to_string(k + 1));
