@@ -5,6 +5,7 @@
 // as part of a Windows path (from a\b, the folder b in a). Each of these
 // holds a whole program folder of its own.
 #include "ProgramRun.h"
+#include "support/CurrentFolder.h"
 #include "support/qt/ProgramFiles.h"
 
 #include <framework/Dialogs.h>
@@ -28,18 +29,6 @@ struct ForbiddenFolder {
 };
 
 void PrintTo(const ForbiddenFolder& c, std::ostream* out) { *out << c.Name; }
-
-// The test's current folder, and so the child's, while it lives.
-class CurrentFolder {
- public:
-  explicit CurrentFolder(const fs::path& folder) : Saved(fs::current_path()) { fs::current_path(folder); }
-  ~CurrentFolder() { fs::current_path(Saved); }
-  CurrentFolder(const CurrentFolder&) = delete;
-  CurrentFolder& operator=(const CurrentFolder&) = delete;
-
- private:
-  fs::path Saved;
-};
 
 class ForbiddenFolderTest : public ::testing::TestWithParam<ForbiddenFolder> {
  protected:

@@ -3,6 +3,7 @@
 // when it starts the main program, its menu, what a missing one shows, its
 // second copy, and its end.
 #include "TrayHost.h"
+#include "support/CurrentFolder.h"
 #include "support/StartedScripts.h"
 #include "support/TestMachine.h"
 #include "support/qt/ProgramFiles.h"
@@ -29,6 +30,7 @@ using namespace std::chrono_literals;
 namespace {
 
 using velmora::test::ChildProcess;
+using velmora::test::CurrentFolder;
 using velmora::test::ReadHostFile;
 using velmora::test::ScriptRunsFrom;
 using velmora::test::TestMachine;
@@ -213,18 +215,6 @@ struct ForbiddenFolder {
 };
 
 void PrintTo(const ForbiddenFolder& c, std::ostream* out) { *out << c.Name; }
-
-// The test's current folder, and so a child's, while it lives.
-class CurrentFolder {
- public:
-  explicit CurrentFolder(const fs::path& folder) : Saved(fs::current_path()) { fs::current_path(folder); }
-  ~CurrentFolder() { fs::current_path(Saved); }
-  CurrentFolder(const CurrentFolder&) = delete;
-  CurrentFolder& operator=(const CurrentFolder&) = delete;
-
- private:
-  fs::path Saved;
-};
 
 class LauncherForbiddenFolderTest : public LauncherTest, public ::testing::WithParamInterface<ForbiddenFolder> {};
 
