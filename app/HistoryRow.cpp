@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -24,8 +25,8 @@ char* PutNumber(char* out, int value, std::ptrdiff_t width) {
 
 }  // namespace
 
-// Put together by hand: the list works out the time of every snapshot at
-// each refill, and a formatted print costs more than the conversion to
+// Put together by hand: a refill that makes every row works out the time of
+// every snapshot, and a formatted print costs more than the conversion to
 // local time.
 HistoryTimeText HistoryTime(int32_t seconds) {
   const time_t at = seconds;
@@ -47,16 +48,23 @@ HistoryTimeText HistoryTime(int32_t seconds) {
   return time;
 }
 
-HistoryRow::HistoryRow(size_t number, const HistoryTimeText& time, const QString& action)
-    : Number(number), Time(time), Action(action) {
+// Set apart from unset, which glibc takes for the system's zone, while an
+// empty TZ means Greenwich.
+std::string LocalZone() {
+  const char* zone = std::getenv("TZ");
+  return zone == nullptr ? std::string() : std::string("=") + zone;
+}
+
+HistoryRow::HistoryRow(size_t number, int32_t seconds, const std::string& zone, const QString& action)
+    : Number(number), Seconds(seconds), Zone(zone), Action(action) {
   setText(0, QString::number(Number));
-  setText(1, framework::ToQt(std::string(Time.View())));
+  setText(1, framework::ToQt(std::string(HistoryTime(Seconds).View())));
   setText(2, Action);
   Known = true;
 }
 
-bool HistoryRow::Shows(size_t number, const HistoryTimeText& time, const QString& action) const {
-  return Known && Number == number && Time.View() == time.View() && Action == action;
+bool HistoryRow::Shows(size_t number, int32_t seconds, const std::string& zone, const QString& action) const {
+  return Known && Number == number && Seconds == seconds && Zone == zone && Action == action;
 }
 
 void HistoryRow::setData(int column, int role, const QVariant& value) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // hh:mm:ss, six blanks, d.mm.yyyy in local time.
@@ -18,20 +19,26 @@ struct HistoryTimeText {
 
 HistoryTimeText HistoryTime(int32_t seconds);
 
-// Keeps the texts it was made with, so that a refill tells at little cost
-// that it would make the same row again. Any later change of the row's data
-// makes it a row to be made anew.
+// The time zone that local times are worked out in, as the TZ variable names
+// it: empty while it is unset, which is the system's zone.
+std::string LocalZone();
+
+// Keeps what it was made from, so that a refill tells at little cost that it
+// would make the same row again: the same number, the same time in the same
+// zone and the same action text. Any later change of the row's data makes it
+// a row to be made anew.
 class HistoryRow : public QTreeWidgetItem {
  public:
-  HistoryRow(size_t number, const HistoryTimeText& time, const QString& action);
+  HistoryRow(size_t number, int32_t seconds, const std::string& zone, const QString& action);
 
-  bool Shows(size_t number, const HistoryTimeText& time, const QString& action) const;
+  bool Shows(size_t number, int32_t seconds, const std::string& zone, const QString& action) const;
 
   void setData(int column, int role, const QVariant& value) override;
 
  private:
   bool Known = false;
   size_t Number;
-  HistoryTimeText Time;
+  int32_t Seconds;
+  std::string Zone;
   QString Action;
 };

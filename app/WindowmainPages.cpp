@@ -223,28 +223,29 @@ OPTIMIZATION_DATA TMainWindowForm::SettingsFromControls() {
   return data;
 }
 
-// The rows shown stay when each would be made again as it is (the local
-// time of each worked out anew), so that after an Apply only the new
-// snapshot's row is made; otherwise every row is made anew. New rows are made
+// The rows shown stay when each would be made again as it is (the same
+// snapshot's time, in the same time zone), so that after an Apply only the
+// new snapshot's row is made; otherwise every row is made anew. New rows are made
 // whole apart from the list and inserted in one call, since a row made in the
 // list tells the view of each of its texts. Either way the list ends as a
 // refill from nothing leaves it: no row selected or current.
 void TMainWindowForm::FillHistoryList() {
   const QString applied = ToQt(UiText(UiKey::TypeAction1Str));
   const QString restored = ToQt(UiText(UiKey::TypeAction2Str));
+  const std::string zone = LocalZone();
   const size_t shown = static_cast<size_t>(HistoryListView->topLevelItemCount());
   bool keep = shown <= HistoryEvents.size();
   for (size_t i = 0; keep && i < shown; ++i) {
     const HISTORY_EVENT& event = HistoryEvents[i];
     const auto* row = dynamic_cast<const HistoryRow*>(HistoryListView->topLevelItem(static_cast<int>(i)));
-    keep = row != nullptr && row->Shows(i + 1, HistoryTime(event.Time), event.Kind != 0 ? applied : restored);
+    keep = row != nullptr && row->Shows(i + 1, event.Time, zone, event.Kind != 0 ? applied : restored);
   }
   const size_t first = keep ? shown : 0;
   std::vector<std::unique_ptr<QTreeWidgetItem>> made;
   made.reserve(HistoryEvents.size() - first);
   for (size_t i = first; i < HistoryEvents.size(); ++i) {
     const HISTORY_EVENT& event = HistoryEvents[i];
-    made.push_back(std::make_unique<HistoryRow>(i + 1, HistoryTime(event.Time), event.Kind != 0 ? applied : restored));
+    made.push_back(std::make_unique<HistoryRow>(i + 1, event.Time, zone, event.Kind != 0 ? applied : restored));
   }
   QList<QTreeWidgetItem*> rows;
   rows.reserve(static_cast<qsizetype>(made.size()));

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using platform::registry::OpenKey;
+using platform::registry::ReadOf;
+using platform::registry::Row;
 using platform::registry::Statement;
 using platform::registry::Store;
 using platform::registry::TheStore;
@@ -42,10 +45,18 @@ void BindBytes(sqlite3_stmt* stmt, int index, std::string_view bytes) {
   sqlite3_bind_blob(stmt, index, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
 
-std::string_view ColumnBytes(sqlite3_stmt* stmt, int index) {
-  const void* data = sqlite3_column_blob(stmt, index);
-  const int size = sqlite3_column_bytes(stmt, index);
-  return data == nullptr ? std::string_view() : std::string_view(static_cast<const char*>(data), size);
+ReadOf ById(int64_t id) {
+  ReadOf read;
+  read.Id = id;
+  return read;
+}
+
+// A name below a key, as the store compares names.
+ReadOf ByName(int64_t id, std::string_view name) {
+  ReadOf read = ById(id);
+  read.Kind = ReadOf::Second::Bytes;
+  read.Bytes = platform::FoldName(name);
+  return read;
 }
 
 // The names of a subkey path; a trailing backslash is allowed, an empty name
@@ -103,52 +114,47 @@ class Call {
   // ERROR_KEY_DELETED once the key is gone (deleted by any process).
   LONG Alive(int64_t id) { return id <= platform::registry::kRootCount ? ERROR_SUCCESS : Exists(id); }
 
-  // Alive, by a look at the database.
-  LONG Exists(int64_t id) {
-    sqlite3_stmt* stmt = S.KeyAlive.Take();
-    sqlite3_bind_int64(stmt, 1, id);
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) return ERROR_SUCCESS;
-    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Store::Code(rc);
+  // Alive, by a look at the database (from memory unless source says
+  // otherwise).
+  LONG Exists(int64_t id, Store::Source source = Store::Source::Remembered) {
+    const Row* row = nullptr;
+    const LONG rc = S.Read(S.KeyAlive, ById(id), row, source);
+    if (rc != ERROR_SUCCESS) return rc;
+    return row->empty() ? ERROR_KEY_DELETED : ERROR_SUCCESS;
   }
 
   // The id of a subkey, 0 when it is missing.
   LONG Find(int64_t parent, std::string_view name, int64_t& id) {
-    sqlite3_stmt* stmt = S.FindKey.Take();
-    sqlite3_bind_int64(stmt, 1, parent);
-    BindBytes(stmt, 2, platform::FoldName(name));
-    const int rc = sqlite3_step(stmt);
-    id = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
-    return rc == SQLITE_ROW || rc == SQLITE_DONE ? ERROR_SUCCESS : Store::Code(rc);
+    const Row* row = nullptr;
+    const LONG rc = S.Read(S.FindKey, ByName(parent, name), row);
+    id = rc == ERROR_SUCCESS && !row->empty() ? (*row)[0].Number : 0;
+    return rc;
   }
 
   // Like Find, below a key that may have been deleted meanwhile.
   LONG FindChecked(int64_t parent, std::string_view name, int64_t& id) {
-    sqlite3_stmt* stmt = S.FindSubkey.Take();
-    sqlite3_bind_int64(stmt, 1, parent);
-    BindBytes(stmt, 2, platform::FoldName(name));
-    const int rc = sqlite3_step(stmt);
-    id = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 1) : 0;
-    if (rc == SQLITE_ROW) return ERROR_SUCCESS;
-    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Store::Code(rc);
+    const Row* row = nullptr;
+    const LONG rc = Read(S.FindSubkey, ByName(parent, name), row);
+    id = rc == ERROR_SUCCESS ? (*row)[1].Number : 0;
+    return rc;
   }
 
-  // Steps a statement whose first column is the key's own id: no row means
-  // the key is gone.
-  LONG Read(sqlite3_stmt* stmt) {
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) return ERROR_SUCCESS;
-    return rc == SQLITE_DONE ? ERROR_KEY_DELETED : Store::Code(rc);
+  // The row of a statement whose first column is the key's own id: no row
+  // means the key is gone.
+  LONG Read(Statement& statement, ReadOf read, const Row*& row) {
+    const LONG rc = S.Read(statement, std::move(read), row);
+    if (rc != ERROR_SUCCESS) return rc;
+    return row->empty() ? ERROR_KEY_DELETED : ERROR_SUCCESS;
   }
 
   // The subkey or value at an index (column 1 null past the last one).
-  LONG ItemAt(Statement& statement, DWORD index, sqlite3_stmt*& stmt) {
-    stmt = statement.Take();
-    sqlite3_bind_int64(stmt, 1, Key.Id);
-    sqlite3_bind_int64(stmt, 2, index);
-    const LONG rc = Read(stmt);
+  LONG ItemAt(Statement& statement, DWORD index, const Row*& row) {
+    ReadOf read = ById(Key.Id);
+    read.Kind = ReadOf::Second::Number;
+    read.Number = index;
+    const LONG rc = Read(statement, std::move(read), row);
     if (rc != ERROR_SUCCESS) return rc;
-    return sqlite3_column_type(stmt, 1) == SQLITE_NULL ? ERROR_NO_MORE_ITEMS : ERROR_SUCCESS;
+    return (*row)[1].Null ? ERROR_NO_MORE_ITEMS : ERROR_SUCCESS;
   }
 
   // Writes need the right on the handle and an account that may write there.
@@ -260,15 +266,15 @@ LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD, 
   Call call;
   LONG rc = call.EnterToRead(hKey, KEY_QUERY_VALUE);
   if (rc != ERROR_SUCCESS) return rc;
-  sqlite3_stmt* stmt = call.S.KeyInfo.Take();
-  sqlite3_bind_int64(stmt, 1, call.Key.Id);
-  rc = call.Read(stmt);
+  const Row* row = nullptr;
+  rc = call.Read(call.S.KeyInfo, ById(call.Key.Id), row);
   if (rc != ERROR_SUCCESS) return rc;
-  if (lpcSubKeys != nullptr) *lpcSubKeys = static_cast<DWORD>(sqlite3_column_int64(stmt, 1));
-  if (lpcbMaxSubKeyLen != nullptr) *lpcbMaxSubKeyLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 2));
-  if (lpcValues != nullptr) *lpcValues = static_cast<DWORD>(sqlite3_column_int64(stmt, 3));
-  if (lpcbMaxValueNameLen != nullptr) *lpcbMaxValueNameLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 4));
-  if (lpcbMaxValueLen != nullptr) *lpcbMaxValueLen = static_cast<DWORD>(sqlite3_column_int64(stmt, 5));
+  const auto count = [row](size_t column) { return static_cast<DWORD>((*row)[column].Number); };
+  if (lpcSubKeys != nullptr) *lpcSubKeys = count(1);
+  if (lpcbMaxSubKeyLen != nullptr) *lpcbMaxSubKeyLen = count(2);
+  if (lpcValues != nullptr) *lpcValues = count(3);
+  if (lpcbMaxValueNameLen != nullptr) *lpcbMaxValueNameLen = count(4);
+  if (lpcbMaxValueLen != nullptr) *lpcbMaxValueLen = count(5);
   ClearClass(lpClass, lpcchClass);
   if (lpcbMaxClassLen != nullptr) *lpcbMaxClassLen = 0;
   if (lpcbSecurityDescriptor != nullptr) *lpcbSecurityDescriptor = kSecurityDescriptorSize;
@@ -282,10 +288,10 @@ LSTATUS RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName,
   if (lpClass != nullptr && lpcchClass == nullptr) return ERROR_INVALID_PARAMETER;
   Call call;
   LONG rc = call.EnterToRead(hKey, KEY_ENUMERATE_SUB_KEYS);
-  sqlite3_stmt* stmt = nullptr;
-  if (rc == ERROR_SUCCESS) rc = call.ItemAt(call.S.SubkeyAt, dwIndex, stmt);
+  const Row* row = nullptr;
+  if (rc == ERROR_SUCCESS) rc = call.ItemAt(call.S.SubkeyAt, dwIndex, row);
   if (rc != ERROR_SUCCESS) return rc;
-  const std::string_view name = ColumnBytes(stmt, 1);
+  const std::string_view name = (*row)[1].Bytes;
   if (name.size() + 1 > *lpcchName) return ERROR_MORE_DATA;
   CopyName(name, lpName);
   *lpcchName = static_cast<DWORD>(name.size());
@@ -300,12 +306,12 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
   if (lpData != nullptr && lpcbData == nullptr) return ERROR_INVALID_PARAMETER;
   Call call;
   LONG rc = call.EnterToRead(hKey, KEY_QUERY_VALUE);
-  sqlite3_stmt* stmt = nullptr;
-  if (rc == ERROR_SUCCESS) rc = call.ItemAt(call.S.ValueAt, dwIndex, stmt);
+  const Row* row = nullptr;
+  if (rc == ERROR_SUCCESS) rc = call.ItemAt(call.S.ValueAt, dwIndex, row);
   if (rc != ERROR_SUCCESS) return rc;
-  const std::string_view name = ColumnBytes(stmt, 1);
-  const DWORD type = static_cast<DWORD>(sqlite3_column_int64(stmt, 2));
-  const std::string_view data = ColumnBytes(stmt, 3);
+  const std::string_view name = (*row)[1].Bytes;
+  const DWORD type = static_cast<DWORD>((*row)[2].Number);
+  const std::string_view data = (*row)[3].Bytes;
   if (name.size() + 1 > *lpcchValueName) return ERROR_MORE_DATA;
   if (lpData != nullptr && data.size() > *lpcbData) {
     *lpcbData = static_cast<DWORD>(data.size());
@@ -326,14 +332,12 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD, LPDWORD lpType,
   Call call;
   rc = call.EnterToRead(hKey, KEY_QUERY_VALUE);
   if (rc != ERROR_SUCCESS) return rc;
-  sqlite3_stmt* stmt = call.S.FindValue.Take();
-  sqlite3_bind_int64(stmt, 1, call.Key.Id);
-  BindBytes(stmt, 2, platform::FoldName(ValueName(lpValueName)));
-  rc = call.Read(stmt);
+  const Row* row = nullptr;
+  rc = call.Read(call.S.FindValue, ByName(call.Key.Id, ValueName(lpValueName)), row);
   if (rc != ERROR_SUCCESS) return rc;
-  if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) return ERROR_FILE_NOT_FOUND;
-  const DWORD type = static_cast<DWORD>(sqlite3_column_int64(stmt, 1));
-  const std::string_view data = ColumnBytes(stmt, 2);
+  if ((*row)[1].Null) return ERROR_FILE_NOT_FOUND;
+  const DWORD type = static_cast<DWORD>((*row)[1].Number);
+  const std::string_view data = (*row)[2].Bytes;
   if (lpData != nullptr && data.size() > *lpcbData) {
     *lpcbData = static_cast<DWORD>(data.size());
     return ERROR_MORE_DATA;
@@ -446,6 +450,6 @@ LSTATUS RegFlushKey(HKEY hKey) {
   LONG rc = call.Enter(hKey);
   // Looked up even for a root: the read also brings in what other processes
   // have committed, which the flush then covers.
-  if (rc == ERROR_SUCCESS) rc = call.Exists(call.Key.Id);
+  if (rc == ERROR_SUCCESS) rc = call.Exists(call.Key.Id, Store::Source::Fresh);
   return rc == ERROR_SUCCESS ? call.S.Flush() : rc;
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <iterator>
+#include <utility>
 
 #include <pthread.h>
 
@@ -92,6 +93,32 @@ void Statement::Reset() {
   Taken = false;
 }
 
+int Statement::Step(const ReadOf& read, Row& row) {
+  sqlite3_stmt* stmt = Take();
+  sqlite3_bind_int64(stmt, 1, read.Id);
+  if (read.Kind == ReadOf::Second::Number) sqlite3_bind_int64(stmt, 2, read.Number);
+  if (read.Kind == ReadOf::Second::Bytes)
+    sqlite3_bind_blob(stmt, 2, read.Bytes.data(), static_cast<int>(read.Bytes.size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(stmt);
+  row.clear();
+  if (rc == SQLITE_ROW) {
+    row.resize(static_cast<size_t>(sqlite3_column_count(stmt)));
+    for (int i = 0; i < static_cast<int>(row.size()); ++i) {
+      Cell& cell = row[static_cast<size_t>(i)];
+      const int type = sqlite3_column_type(stmt, i);
+      cell.Null = type == SQLITE_NULL;
+      if (type == SQLITE_INTEGER) cell.Number = sqlite3_column_int64(stmt, i);
+      if (type == SQLITE_BLOB || type == SQLITE_TEXT) {
+        const void* bytes = sqlite3_column_blob(stmt, i);
+        if (bytes != nullptr) cell.Bytes.assign(static_cast<const char*>(bytes), sqlite3_column_bytes(stmt, i));
+      }
+    }
+  }
+  // Ends a read transaction of its own at once.
+  Reset();
+  return rc;
+}
+
 Store& TheStore() {
   static Store store;
   return store;
@@ -126,6 +153,7 @@ void Store::Sync() {
     for (Statement* s : Statements) s->Abandon();
     Db = nullptr;
     Unsynced = true;
+    Memo.Clear();
   }
   const uint64_t generation = MachineGeneration();
   if (generation == Generation) return;
@@ -140,12 +168,14 @@ void Store::Disconnect() {
   if (Db != nullptr) sqlite3_close(Db);
   Db = nullptr;
   Unsynced = true;
+  Memo.Clear();
 }
 
 void Store::Finish() {
   if (Db == nullptr) return;
   for (Statement* s : Statements) s->Reset();
   Rollback();
+  Writing = false;
 }
 
 LONG Store::Connect() {
@@ -239,9 +269,23 @@ LONG Store::BeginWrite() {
     Rollback();
     return rc;
   }
+  Writing = true;
   // The transaction reads the latest state, so a moved data version here
   // is another connection's commit.
   if (DataVersion() != SeenVersion) Unsynced = true;
+  return ERROR_SUCCESS;
+}
+
+LONG Store::Read(Statement& statement, ReadOf read, const Row*& row, Source source) {
+  read.Statement = &statement;
+  const bool remember = source == Source::Remembered && !Writing && Memo.Check(Db);
+  if (remember) {
+    row = Memo.Find(read);
+    if (row != nullptr) return ERROR_SUCCESS;
+  }
+  const int rc = statement.Step(read, Fresh);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Code(rc);
+  row = remember ? &Memo.Keep(std::move(read), std::move(Fresh)) : &Fresh;
   return ERROR_SUCCESS;
 }
 

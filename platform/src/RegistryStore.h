@@ -1,6 +1,9 @@
 // The registry's store: one SQLite connection per process to the machine's
-// registry.db, its cached statements and the table of open key handles.
+// registry.db, its cached statements, what its reads gave and the table of
+// open key handles.
 #pragma once
+
+#include "RegistryMemo.h"
 
 #include <win/registry.h>
 
@@ -50,6 +53,8 @@ class Statement {
   sqlite3_stmt* Take();
   // Ends the statement's reading, if it was taken since the last reset.
   void Reset();
+  // Steps it once, bound as read says, and copies the row it gives out.
+  int Step(const ReadOf& read, Row& row);
 
  private:
   const char* Sql;
@@ -97,6 +102,15 @@ class Store {
   // Makes every commit so far durable; call right after a statement has
   // read the database, so that commits of other processes are known.
   LONG Flush();
+
+  // Where a read's row may come from: memory while the database is
+  // unchanged, or the database itself, for a read that must also bring in
+  // what other processes have committed.
+  enum class Source { Remembered, Fresh };
+  // Steps a read statement, bound as read says (its Statement is set here),
+  // and gives its row, valid until the next Read. Within a write the
+  // database is always asked.
+  LONG Read(Statement& statement, ReadOf read, const Row*& row, Source source = Source::Remembered);
   // Ends every statement and any transaction a call left open.
   void Finish();
 
@@ -110,6 +124,7 @@ class Store {
   // Each read of a call is one statement that also says whether the key
   // itself still exists (no row when it is gone), so there is no second look
   // for ERROR_KEY_DELETED. None needs a temporary table.
+  // Each read statement gives at most one row.
   Statement KeyAlive{Statements, "SELECT 1 FROM keys WHERE id = ?1"};
   Statement FindKey{Statements, "SELECT id FROM keys WHERE parent = ?1 AND folded = ?2"};
   // (id, folded) -> id, subkey id or null
@@ -179,6 +194,10 @@ class Store {
   sqlite3_int64 SyncedChanges = 0;
   std::unordered_map<uintptr_t, OpenKey> Handles;
   uintptr_t NextHandle = 0x1000;
+  // Whether the call holds the write lock.
+  bool Writing = false;
+  ReadMemo Memo;
+  Row Fresh;
 };
 
 Store& TheStore();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +105,65 @@ TEST(RegistryProcesses, ReadsThroughAnOpenHandleSeeEveryChangeOfAnotherProcess) 
     EXPECT_EQ(number, round);
   }
   RegCloseKey(key);
+}
+
+// What this process read of a key, and so may answer from memory, is not
+// given again once another process has deleted the key and made one of the
+// same name.
+TEST(RegistryProcesses, ReadsOfAKeyThatAnotherProcessDeletedGiveKeyDeleted) {
+  TestMachine machine;
+  ASSERT_EQ(RunChild(machine, {"set", "Renewed", "v", "1"}).first, 0);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Renewed", 0, KEY_READ, &key), ERROR_SUCCESS);
+  char name[16];
+  BYTE data[16];
+  const auto reads = [&] {
+    DWORD nameSize = sizeof name, dataSize = sizeof data, count = 0;
+    return std::vector<LONG>{
+        RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                         nullptr, nullptr),
+        RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, data, &dataSize),
+        RegQueryValueExA(key, "v", nullptr, nullptr, data, &dataSize),
+    };
+  };
+  ASSERT_EQ(reads(), std::vector<LONG>(3, ERROR_SUCCESS));
+  ASSERT_EQ(reads(), std::vector<LONG>(3, ERROR_SUCCESS));
+
+  ASSERT_EQ(RunChild(machine, {"renew", "Renewed", "v", "2"}).first, 0);
+  EXPECT_EQ(reads(), std::vector<LONG>(3, ERROR_KEY_DELETED));
+  RegCloseKey(key);
+  DWORD number = 0;
+  ASSERT_EQ(GetDword("Renewed", "v", number), ERROR_SUCCESS);
+  EXPECT_EQ(number, 2u);
+}
+
+// Another process stores 1, 2, 3 ... in "a" and each time then in "b": a
+// reader that reads "b" and then "a" never finds "a" behind, and sees the
+// last of them once the writer is done.
+TEST(RegistryProcesses, AReaderNeverSeesAnEarlierStateAfterALaterOne) {
+  TestMachine machine;
+  ASSERT_EQ(RunChild(machine, {"set", "Counted", "a", "0"}).first, 0);
+  ASSERT_EQ(RunChild(machine, {"set", "Counted", "b", "0"}).first, 0);
+  const DWORD kLast = 1500;
+  Child writer = Start(machine, {"count", "Counted", std::to_string(kLast)});
+  ASSERT_GT(writer.Pid, 0);
+  // The writer prints nothing: its output ends when it does.
+  const auto writing = [&writer] {
+    pollfd end{writer.Output, POLLIN, 0};
+    return poll(&end, 1, 0) == 0;
+  };
+  DWORD a = 0, b = 0, seen = 0, reads = 0;
+  while (seen < kLast && writing()) {
+    ASSERT_EQ(GetDword("Counted", "b", b), ERROR_SUCCESS);
+    ASSERT_EQ(GetDword("Counted", "a", a), ERROR_SUCCESS);
+    ASSERT_GE(a, b) << "after " << reads << " reads";
+    ASSERT_GE(b, seen) << "after " << reads << " reads";
+    seen = b;
+    ++reads;
+  }
+  EXPECT_EQ(registry_test::Wait(writer), 0);
+  ASSERT_EQ(GetDword("Counted", "a", a), ERROR_SUCCESS);
+  EXPECT_EQ(a, kLast);
 }
 
 TEST(RegistryProcesses, AWriterKilledMidWriteLeavesAUsableDatabase) {

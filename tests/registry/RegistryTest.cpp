@@ -358,6 +358,28 @@ TEST(Registry, QueryInfoGivesCountsAndLongestSizes) {
   RegCloseKey(key);
 }
 
+// More values than the registry keeps in memory between calls: each one is
+// still given as it is, in its place, and a changed one as it is now.
+TEST(Registry, AKeyOfManyValuesEnumeratesWholeAgainAndAgain) {
+  TestMachine machine;
+  HKEY key = Create(HKEY_CURRENT_USER, "Many");
+  const DWORD kValues = 5000;
+  std::vector<std::string> names;
+  for (DWORD i = 0; i < kValues; ++i) {
+    names.push_back("v" + std::to_string(i));
+    ASSERT_EQ(SetDword(key, names.back().c_str(), i), ERROR_SUCCESS);
+  }
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(ValueNames(key), names) << "round " << round;
+  ASSERT_EQ(SetDword(key, "v7", 70), ERROR_SUCCESS);
+  for (DWORD i : {7u, kValues - 1}) {
+    DWORD number = 0, size = sizeof number;
+    ASSERT_EQ(RegQueryValueExA(key, names[i].c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(number, i == 7 ? 70u : i);
+  }
+  RegCloseKey(key);
+}
+
 TEST(Registry, DeletingKeysAndValues) {
   TestMachine machine;
   HKEY key = Create(HKEY_CURRENT_USER, "Del");
@@ -445,6 +467,37 @@ TEST(Registry, HandlesOfAnotherMachineFail) {
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
   HKEY old = nullptr;
   EXPECT_EQ(Open(HKEY_CURRENT_USER, "Old", KEY_READ, &old), ERROR_FILE_NOT_FOUND);
+}
+
+// What was read on one machine is nothing to another machine selected later.
+TEST(Registry, AnotherMachineIsReadAfresh) {
+  const auto read = [](DWORD& number) {
+    HKEY key = nullptr;
+    LONG rc = Open(HKEY_CURRENT_USER, "Same", KEY_READ, &key);
+    if (rc != ERROR_SUCCESS) return rc;
+    DWORD size = sizeof number;
+    rc = RegQueryValueExA(key, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size);
+    RegCloseKey(key);
+    return rc;
+  };
+  DWORD number = 0;
+  {
+    TestMachine first;
+    HKEY key = Create(HKEY_CURRENT_USER, "Same");
+    ASSERT_EQ(SetDword(key, "v", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(read(number), ERROR_SUCCESS);
+      EXPECT_EQ(number, 1u);
+    }
+  }
+  TestMachine second;
+  EXPECT_EQ(read(number), ERROR_FILE_NOT_FOUND);
+  HKEY key = Create(HKEY_CURRENT_USER, "Same");
+  ASSERT_EQ(SetDword(key, "v", 2), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(read(number), ERROR_SUCCESS);
+  EXPECT_EQ(number, 2u);
 }
 
 TEST(Registry, AUserReadsButCannotWriteTheLocalMachine) {

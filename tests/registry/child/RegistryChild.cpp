@@ -6,6 +6,8 @@
 //   idle <subkey> <name>           prints that DWORD, then makes no other call until killed
 //   first <subkey> <name> <number> prints "waiting", waits for the end of its standard input, then stores the
 //                                  DWORD (the machine's first registry call when it is new)
+//   count <subkey> <last>          stores 1 to last in "a", each time followed by the same in "b"
+//   renew <subkey> <name> <number> deletes the key, then stores the DWORD in a key of that name made anew
 #include <platform/Machine.h>
 #include <windows.h>
 
@@ -94,6 +96,21 @@ int First(const char* subkey, const char* name, DWORD number) {
   return Set(subkey, name, number);
 }
 
+int Count(const char* subkey, DWORD last) {
+  for (DWORD i = 1; i <= last; ++i) {
+    for (const char* name : {"a", "b"}) {
+      const int rc = Set(subkey, name, i);
+      if (rc != ERROR_SUCCESS) return rc;
+    }
+  }
+  return 0;
+}
+
+int Renew(const char* subkey, const char* name, DWORD number) {
+  const LONG rc = RegDeleteKeyA(HKEY_CURRENT_USER, subkey);
+  return rc != ERROR_SUCCESS ? static_cast<int>(rc) : Set(subkey, name, number);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,5 +124,8 @@ int main(int argc, char** argv) {
   if (command == "idle" && argc == 5) return Idle(argv[3], argv[4]);
   if (command == "first" && argc == 6)
     return First(argv[3], argv[4], static_cast<DWORD>(std::strtoul(argv[5], nullptr, 10)));
+  if (command == "count" && argc == 5) return Count(argv[3], static_cast<DWORD>(std::strtoul(argv[4], nullptr, 10)));
+  if (command == "renew" && argc == 6)
+    return Renew(argv[3], argv[4], static_cast<DWORD>(std::strtoul(argv[5], nullptr, 10)));
   return 100;
 }
