@@ -56,7 +56,7 @@ std::string LocalZone() {
 }
 
 HistoryRow::HistoryRow(size_t number, int32_t seconds, const std::string& zone, const QString& action)
-    : Number(number), Seconds(seconds), Zone(zone), Action(action) {
+    : QTreeWidgetItem(kType), Number(number), Seconds(seconds), Zone(zone), Action(action) {
   setText(0, QString::number(Number));
   setText(1, framework::ToQt(std::string(HistoryTime(Seconds).View())));
   setText(2, Action);

@@ -29,6 +29,9 @@ std::string LocalZone();
 // a row to be made anew.
 class HistoryRow : public QTreeWidgetItem {
  public:
+  // Its item type, told apart from other items without a dynamic cast.
+  static const int kType = QTreeWidgetItem::UserType + 1;
+
   HistoryRow(size_t number, int32_t seconds, const std::string& zone, const QString& action);
 
   bool Shows(size_t number, int32_t seconds, const std::string& zone, const QString& action) const;

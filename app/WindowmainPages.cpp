@@ -235,10 +235,12 @@ void TMainWindowForm::FillHistoryList() {
   const std::string zone = LocalZone();
   const size_t shown = static_cast<size_t>(HistoryListView->topLevelItemCount());
   bool keep = shown <= HistoryEvents.size();
+  const QTreeWidgetItem* rows = HistoryListView->invisibleRootItem();
   for (size_t i = 0; keep && i < shown; ++i) {
     const HISTORY_EVENT& event = HistoryEvents[i];
-    const auto* row = dynamic_cast<const HistoryRow*>(HistoryListView->topLevelItem(static_cast<int>(i)));
-    keep = row != nullptr && row->Shows(i + 1, event.Time, zone, event.Kind != 0 ? applied : restored);
+    const QTreeWidgetItem* item = rows->child(static_cast<int>(i));
+    keep = item->type() == HistoryRow::kType &&
+           static_cast<const HistoryRow*>(item)->Shows(i + 1, event.Time, zone, event.Kind != 0 ? applied : restored);
   }
   const size_t first = keep ? shown : 0;
   std::vector<std::unique_ptr<QTreeWidgetItem>> made;
@@ -247,9 +249,9 @@ void TMainWindowForm::FillHistoryList() {
     const HISTORY_EVENT& event = HistoryEvents[i];
     made.push_back(std::make_unique<HistoryRow>(i + 1, event.Time, zone, event.Kind != 0 ? applied : restored));
   }
-  QList<QTreeWidgetItem*> rows;
-  rows.reserve(static_cast<qsizetype>(made.size()));
-  for (std::unique_ptr<QTreeWidgetItem>& row : made) rows.append(row.release());
+  QList<QTreeWidgetItem*> added;
+  added.reserve(static_cast<qsizetype>(made.size()));
+  for (std::unique_ptr<QTreeWidgetItem>& row : made) added.append(row.release());
   if (keep) {
     // What emptying the list does besides deleting its rows.
     HistoryListView->selectionModel()->clear();
@@ -257,7 +259,7 @@ void TMainWindowForm::FillHistoryList() {
   } else {
     HistoryListView->clear();
   }
-  HistoryListView->addTopLevelItems(rows);
+  HistoryListView->addTopLevelItems(added);
   DelSpeedButton->setEnabled(!HistoryEvents.empty());
 }
 

@@ -87,8 +87,7 @@ sqlite3_stmt* Statement::Take() {
   return Stmt;
 }
 
-void Statement::Reset() {
-  if (!Taken) return;
+void Statement::ResetTaken() {
   sqlite3_reset(Stmt);
   Taken = false;
 }

@@ -51,12 +51,17 @@ class Statement {
   }
   // Ready for new bindings.
   sqlite3_stmt* Take();
-  // Ends the statement's reading, if it was taken since the last reset.
-  void Reset();
+  // Ends the statement's reading, if it was taken since the last reset;
+  // every call does this for every statement.
+  void Reset() {
+    if (Taken) ResetTaken();
+  }
   // Steps it once, bound as read says, and copies the row it gives out.
   int Step(const ReadOf& read, Row& row);
 
  private:
+  void ResetTaken();
+
   const char* Sql;
   sqlite3_stmt* Stmt = nullptr;
   bool Taken = false;
