@@ -52,6 +52,8 @@ constexpr int ImageCount = 15;
 
 TMainWindowForm::TMainWindowForm(QWidget* owner) : QMainWindow(owner) {
   setupUi(this);
+  for (QObject* component : findChildren<QObject*>())
+    if (!component->objectName().isEmpty()) Components.insert(component->objectName(), component);
   for (int i = 0; i < ImageCount; ++i)
     ImageList16X16.emplace_back(QStringLiteral(":/images16/%1.png").arg(i, 2, 10, QChar(u'0')));
   Image2->setPixmap(QPixmap::fromImage(framework::JpegResource(QStringLiteral(":/banner.jpg"))));

@@ -18,8 +18,10 @@
 #include <framework/Application.h>
 #include <framework/Dialogs.h>
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -251,6 +253,9 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   // available area of the screen it is wanted on.
   void PlaceFrame();
 
+  // The form's components by name, as its form description made them: the
+  // tables of handlers and texts name them. One deleted since is missing.
+  QHash<QString, QPointer<QObject>> Components;
   bool Shown = false;
   // The outer frame's size and place that FormShow read; no place: centred.
   QSize WantedFrameSize;
@@ -262,7 +267,7 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
 
 template <class T>
 T* TMainWindowForm::FormControl(const char* name) {
-  if (T* control = findChild<T*>(QString::fromLatin1(name))) return control;
+  if (T* control = qobject_cast<T*>(Components.value(QString::fromLatin1(name)).data())) return control;
   throw FormDefect(std::string("Program error: the main window has no ") + T::staticMetaObject.className() +
                    " named \"" + name + "\".");
 }

@@ -3,6 +3,7 @@
 #include <platform/Machine.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <iterator>
 #include <utility>
 
@@ -58,6 +59,12 @@ int UseWriteAheadLog(sqlite3* db) {
     if ((rc & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline) return rc;
     sqlite3_sleep(kBusyRetryMs);
   }
+}
+
+// Keeps the first column of a row as a number.
+int FirstNumber(void* number, int, char** columns, char**) {
+  *static_cast<int*>(number) = columns[0] != nullptr ? std::atoi(columns[0]) : 0;
+  return SQLITE_OK;
 }
 
 // Set in a child of fork: the connection it inherited is the parent's.
@@ -125,6 +132,12 @@ Store& TheStore() {
 
 Store::Store() { pthread_atfork(nullptr, nullptr, MarkForked); }
 
+// The last connection to close copies the log into the database and removes
+// it, so that the next program's first call need not read the log through.
+Store::~Store() {
+  if (!Forked) Disconnect();
+}
+
 LONG Store::Code(int rc) {
   switch (rc & 0xFF) {
     case SQLITE_OK:
@@ -189,8 +202,10 @@ LONG Store::Connect() {
                            nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(Db, kBusyTimeoutMs);
   // Reading the header first: a file that is not a database fails here and
-  // is left exactly as it was.
-  if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  // is left exactly as it was. A database with a schema has the registry's
+  // whole, since the schema is made in one transaction.
+  int objects = 0;
+  if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "SELECT count(*) FROM sqlite_schema", FirstNumber, &objects, nullptr);
   struct stat st {};
   if (rc == SQLITE_OK && ::stat(Path.c_str(), &st) != 0) rc = SQLITE_CANTOPEN;
   Device = st.st_dev;
@@ -201,7 +216,7 @@ LONG Store::Connect() {
   // RegFlushKey makes it durable.
   if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   LONG code = Code(rc);
-  if (code == ERROR_SUCCESS) code = CreateSchema();
+  if (code == ERROR_SUCCESS && objects == 0) code = CreateSchema();
   if (code == ERROR_SUCCESS) code = PrepareAll();
   if (code != ERROR_SUCCESS) Disconnect();
   return code;

@@ -70,6 +70,7 @@ class Statement {
 class Store {
  public:
   Store();
+  ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 

@@ -75,8 +75,9 @@ int HtmlPage::FirstBodyTag(const Upper& upper) {
 
 int HtmlPage::FindBodyTag() { return FirstBodyTag(Upper(*Text)); }
 
-int HtmlPage::BodyStart() {
-  const Upper upper(*Text);
+int HtmlPage::BodyStart() { return BodyStartIn(Upper(*Text)); }
+
+int HtmlPage::BodyStartIn(const Upper& upper) {
   const int tag = FirstBodyTag(upper);
   if (tag == -1) return -1;
   size_t close = upper.Text.find('>', static_cast<size_t>(tag) + 1);
@@ -85,8 +86,9 @@ int HtmlPage::BodyStart() {
   return close == std::string_view::npos ? -1 : static_cast<int>(close) + 1;
 }
 
-int HtmlPage::BodyEnd() {
-  const Upper upper(*Text);
+int HtmlPage::BodyEnd() { return BodyEndIn(Upper(*Text)); }
+
+int HtmlPage::BodyEndIn(const Upper& upper) {
   size_t pos = upper.Text.rfind("</BODY");
   // Position 0 ends the backward search.
   while (pos != std::string_view::npos && upper.Hidden(static_cast<int>(pos)))
@@ -100,8 +102,9 @@ void HtmlPage::InsertBodyAttributes(const std::string& attributes) {
 }
 
 std::string HtmlPage::GetBody() {
-  const int start = BodyStart();
-  const int end = BodyEnd();
+  const Upper upper(*Text);
+  const int start = BodyStartIn(upper);
+  const int end = BodyEndIn(upper);
   // A body end before the body start encloses nothing.
   if (start == -1 || end == -1 || end < start) return std::string();
   return Text->substr(static_cast<size_t>(start), static_cast<size_t>(end - start));

@@ -28,6 +28,8 @@ class HtmlPage {
  private:
   struct Upper;
   static int FirstBodyTag(const Upper& upper);
+  static int BodyStartIn(const Upper& upper);
+  static int BodyEndIn(const Upper& upper);
 
   std::string* Text;
 };

@@ -1,6 +1,7 @@
 #include "XFunc/XFunc.h"
 
-#include <cctype>
+#include <cstdio>
+#include <utility>
 
 std::string ULongToString(uint32_t value, bool hex) {
   char buffer[16];
@@ -24,22 +25,32 @@ bool IsNumeric(const char* text) {
   return true;
 }
 
-std::string ToUpperCase(eru_string s) {
-  for (char& ch : s.Text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x80) c = static_cast<unsigned char>(std::toupper(c));
-    else if (c >= 0xE0) c = static_cast<unsigned char>(c - 0x20);
-    ch = static_cast<char>(c);
+namespace {
+
+// The letters below 0x80 are the ASCII ones whatever the host's locale, and
+// those of code page 1251 from 0xC0 are its capitals and then its small
+// letters, 0x20 apart; every other byte stays.
+struct CaseTables {
+  unsigned char Upper[256];
+  unsigned char Lower[256];
+  constexpr CaseTables() : Upper(), Lower() {
+    for (int b = 0; b < 256; ++b) {
+      const bool small = (b >= 'a' && b <= 'z') || b >= 0xE0;
+      const bool capital = (b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDF);
+      Upper[b] = static_cast<unsigned char>(small ? b - 0x20 : b);
+      Lower[b] = static_cast<unsigned char>(capital ? b + 0x20 : b);
+    }
   }
-  return s.Text;
+};
+constexpr CaseTables kCase;
+
+std::string Mapped(std::string text, const unsigned char (&table)[256]) {
+  for (char& ch : text) ch = static_cast<char>(table[static_cast<unsigned char>(ch)]);
+  return text;
 }
 
-std::string ToLowerCase(eru_string s) {
-  for (char& ch : s.Text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x80) c = static_cast<unsigned char>(std::tolower(c));
-    else if (c >= 0xC0 && c <= 0xDF) c = static_cast<unsigned char>(c + 0x20);
-    ch = static_cast<char>(c);
-  }
-  return s.Text;
-}
+}  // namespace
+
+std::string ToUpperCase(eru_string s) { return Mapped(std::move(s.Text), kCase.Upper); }
+
+std::string ToLowerCase(eru_string s) { return Mapped(std::move(s.Text), kCase.Lower); }

@@ -107,6 +107,18 @@ TEST(RegistryProcesses, ReadsThroughAnOpenHandleSeeEveryChangeOfAnotherProcess) 
   RegCloseKey(key);
 }
 
+// The last program to end closes its connection, which copies the log into
+// the database and removes it: the next program's first call has no log to
+// read through.
+TEST(RegistryProcesses, TheLastProgramToEndLeavesNoLog) {
+  TestMachine machine;
+  ASSERT_EQ(RunChild(machine, {"set", "Ended", "v", "5"}).first, 0);
+  EXPECT_FALSE(std::filesystem::exists(machine.Machine / "registry.db-wal"));
+  DWORD number = 0;
+  ASSERT_EQ(GetDword("Ended", "v", number), ERROR_SUCCESS);
+  EXPECT_EQ(number, 5u);
+}
+
 // What this process read of a key, and so may answer from memory, is not
 // given again once another process has deleted the key and made one of the
 // same name.
