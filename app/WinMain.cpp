@@ -35,9 +35,10 @@ int WinMain() {
     Application->Initialize();
     Application->SetTitle("Velmora");
     // Every window of the program, its boxes too, shows the program's icon
-    // in its title bar.
+    // in its title bar. Given with its size, each picture is read only when
+    // a window first shows it.
     QIcon icon;
-    for (const int size : {16, 32, 48}) icon.addFile(QString::asprintf(":/program/%d.png", size));
+    for (const int size : {16, 32, 48}) icon.addFile(QString::asprintf(":/program/%d.png", size), QSize(size, size));
     Application->setWindowIcon(icon);
     if (!named) {
       MessageBoxA(nullptr, "Error loading program files. Reinstalling the program can fix this error", "Velmora Error",
