@@ -105,23 +105,53 @@ double ResidentKilobytes(pid_t pid) {
   return 0;
 }
 
+// Seconds from the fork to the program's window; negative when the window did
+// not appear.
+double TimedStart(const Program& program, const ProgramFolder& folder) {
+  const auto start = Clock::now();
+  const pid_t pid = Start(folder);
+  const bool shown = WaitForWindow(program, pid);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  Stop(program, pid);
+  return shown ? seconds : -1;
+}
+
+// A program's first start on a new machine also makes every key the settings
+// are read from, each one flushed to disk (BM_FirstStartToWindow): that start
+// is made before the timed ones, so that each is a start as a machine sees it
+// after its first.
 void BM_StartToWindow(benchmark::State& state, const Program& program) {
   ProgramFolder folder(program);
+  if (TimedStart(program, folder) < 0) {
+    state.SkipWithError("the window did not appear");
+    return;
+  }
   for (auto _ : state) {
-    const auto start = Clock::now();
-    const pid_t pid = Start(folder);
-    const bool shown = WaitForWindow(program, pid);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    Stop(program, pid);
-    if (!shown) {
+    const double seconds = TimedStart(program, folder);
+    if (seconds < 0) {
       state.SkipWithError("the window did not appear");
       break;
     }
+    state.SetIterationTime(seconds);
   }
 }
 BENCHMARK_CAPTURE(BM_StartToWindow, Velmora, kVelmora)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartToWindow, FormFloor, kFormFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartToWindow, BareWindow, kBare)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Velmora's first start, each on a new machine and program folder.
+void BM_FirstStartToWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    const ProgramFolder folder(kVelmora);
+    const double seconds = TimedStart(kVelmora, folder);
+    if (seconds < 0) {
+      state.SkipWithError("the window did not appear");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_FirstStartToWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Read once the window is shown and has had a second to paint and settle.
 void BM_ResidentMemory(benchmark::State& state, const Program& program) {
