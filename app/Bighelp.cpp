@@ -6,6 +6,7 @@
 
 #include <framework/Application.h>
 #include <framework/Dialogs.h>
+#include <framework/Png.h>
 
 #include <windows.h>
 
@@ -37,6 +38,9 @@ TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, const char* folde
 TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, std::shared_ptr<BaseHtmlHelp> book)
     : QMainWindow(owner), PageColour(colour), HelpBook(std::move(book)) {
   setupUi(this);
+  ToolButton1->setIcon(QPixmap::fromImage(framework::PngResource(QStringLiteral(":/help/back.png"))));
+  ToolButton2->setIcon(QPixmap::fromImage(framework::PngResource(QStringLiteral(":/help/next.png"))));
+  ToolButton3->setIcon(QPixmap::fromImage(framework::PngResource(QStringLiteral(":/help/content.png"))));
   HelpBrouser->document()->setDocumentMargin(10);
 
   HelpBrouser->BeforeNavigate2 = framework::Handler(

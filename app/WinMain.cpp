@@ -6,6 +6,7 @@
 
 #include <framework/Application.h>
 #include <framework/Dialogs.h>
+#include <framework/Png.h>
 
 #include <windows.h>
 
@@ -35,10 +36,10 @@ int WinMain() {
     Application->Initialize();
     Application->SetTitle("Velmora");
     // Every window of the program, its boxes too, shows the program's icon
-    // in its title bar. Given with its size, each picture is read only when
-    // a window first shows it.
+    // in its title bar.
     QIcon icon;
-    for (const int size : {16, 32, 48}) icon.addFile(QString::asprintf(":/program/%d.png", size), QSize(size, size));
+    for (const int size : {16, 32, 48})
+      icon.addPixmap(QPixmap::fromImage(framework::PngResource(QString::asprintf(":/program/%d.png", size))));
     Application->setWindowIcon(icon);
     if (!named) {
       MessageBoxA(nullptr, "Error loading program files. Reinstalling the program can fix this error", "Velmora Error",

@@ -20,6 +20,7 @@
 #include <framework/Events.h>
 #include <framework/ItemViewEvents.h>
 #include <framework/Jpeg.h>
+#include <framework/Png.h>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -55,7 +56,8 @@ TMainWindowForm::TMainWindowForm(QWidget* owner) : QMainWindow(owner) {
   for (QObject* component : findChildren<QObject*>())
     if (!component->objectName().isEmpty()) Components.insert(component->objectName(), component);
   for (int i = 0; i < ImageCount; ++i)
-    ImageList16X16.emplace_back(QStringLiteral(":/images16/%1.png").arg(i, 2, 10, QChar(u'0')));
+    ImageList16X16.push_back(
+        QPixmap::fromImage(framework::PngResource(QStringLiteral(":/images16/%1.png").arg(i, 2, 10, QChar(u'0')))));
   Image2->setPixmap(QPixmap::fromImage(framework::JpegResource(QStringLiteral(":/banner.jpg"))));
 
   if (FindWindowA("TMainWindowForm", "Velmora") != nullptr) ExitProcess(0);

@@ -2,6 +2,7 @@
 
 #include <framework/Application.h>
 #include <framework/Dialogs.h>
+#include <framework/Png.h>
 
 #include <windows.h>
 
@@ -33,7 +34,7 @@ TVelmoraTray::TVelmoraTray(QWidget* owner) : QWidget(owner) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   move(385, 316);
   TrayPopupMenu->setDefaultAction(Show);
-  ImageList1 = {QPixmap(QStringLiteral(":/tray.png"))};
+  ImageList1 = {QPixmap::fromImage(framework::PngResource(QStringLiteral(":/tray.png")))};
 
   TrayIcon1 = new TTrayIcon(this);
   TrayIcon1->SetHint("Velmora v2.1");

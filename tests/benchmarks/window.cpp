@@ -25,14 +25,17 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +108,12 @@ double ResidentKilobytes(pid_t pid) {
   return 0;
 }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 // Seconds from the fork to the program's window; negative when the window did
 // not appear.
 double TimedStart(const Program& program, const ProgramFolder& folder) {
@@ -116,16 +125,30 @@ double TimedStart(const Program& program, const ProgramFolder& folder) {
   return shown ? seconds : -1;
 }
 
+// A program that ends as a user ends it leaves the registry's log copied
+// into the database and removed; a killed one leaves the log for the next
+// start to read. The last connection to close does that copy, once it has
+// read the database.
+void EndAsAUserEnds(const ProgramFolder& folder) {
+  const fs::path database = folder.Machine.Machine / "registry.db";
+  if (!fs::exists(database)) return;
+  sqlite3* connection = nullptr;
+  sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_exec(connection, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  sqlite3_close(connection);
+}
+
 // A program's first start on a new machine also makes every key the settings
 // are read from, each one flushed to disk (BM_FirstStartToWindow): that start
-// is made before the timed ones, so that each is a start as a machine sees it
-// after its first.
+// is made before the timed ones, and ended as a user ends it, so that each is
+// a start as a machine sees it after its first.
 void BM_StartToWindow(benchmark::State& state, const Program& program) {
   ProgramFolder folder(program);
   if (TimedStart(program, folder) < 0) {
     state.SkipWithError("the window did not appear");
     return;
   }
+  EndAsAUserEnds(folder);
   for (auto _ : state) {
     const double seconds = TimedStart(program, folder);
     if (seconds < 0) {
@@ -138,6 +161,37 @@ void BM_StartToWindow(benchmark::State& state, const Program& program) {
 BENCHMARK_CAPTURE(BM_StartToWindow, Velmora, kVelmora)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartToWindow, FormFloor, kFormFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StartToWindow, BareWindow, kBare)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Velmora's starts, each followed by one of the form alone, so that the
+// machine's drift over a run weighs on both alike. The iteration time is
+// Velmora's; FormFloor_ms is the median of the form's starts and
+// VelmoraOverFloor the ratio of the two medians.
+void BM_StartBesideFormFloor(benchmark::State& state) {
+  ProgramFolder velmora(kVelmora);
+  ProgramFolder floor(kFormFloor);
+  if (TimedStart(kVelmora, velmora) < 0 || TimedStart(kFormFloor, floor) < 0) {
+    state.SkipWithError("the window did not appear");
+    return;
+  }
+  EndAsAUserEnds(velmora);
+  std::vector<double> velmoraSeconds, floorSeconds;
+  for (auto _ : state) {
+    const double seconds = TimedStart(kVelmora, velmora);
+    const double floorStart = TimedStart(kFormFloor, floor);
+    if (seconds < 0 || floorStart < 0) {
+      state.SkipWithError("the window did not appear");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    velmoraSeconds.push_back(seconds);
+    floorSeconds.push_back(floorStart);
+  }
+  if (velmoraSeconds.empty()) return;
+  const double floorMedian = Median(floorSeconds);
+  state.counters["FormFloor_ms"] = floorMedian * 1000;
+  state.counters["VelmoraOverFloor"] = Median(velmoraSeconds) / floorMedian;
+}
+BENCHMARK(BM_StartBesideFormFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Velmora's first start, each on a new machine and program folder.
 void BM_FirstStartToWindow(benchmark::State& state) {
