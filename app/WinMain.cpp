@@ -12,6 +12,8 @@
 
 #include <QIcon>
 
+#include <thread>
+
 namespace {
 
 // The framework's application object wants a command line; the program
@@ -29,6 +31,14 @@ int WinMain() {
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path - 1);
   const bool named = length != 0 && length < sizeof path - 1;
   if (named) ProgramFolder = ProgramFolderOf(path);
+  // The registry's first call opens its database and reads its layout, a
+  // few milliseconds that this thread spends while the window is built. It
+  // ends before the program does.
+  const std::jthread openRegistry([] {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet", 0, KEY_READ, &key) == ERROR_SUCCESS)
+      RegCloseKey(key);
+  });
 
   TApplication application(ArgumentCount, Arguments);
   Application->UnknownErrorMessage = "Unknown error occurred. Please inform Ostrand about this error";

@@ -21,6 +21,10 @@ struct ErrorManager {
   char Message[JMSG_LENGTH_MAX];
 };
 
+// QImage::Format_RGB32's byte order, with the unused byte 0xFF as the format
+// wants it: a pixmap takes such a picture as it is.
+constexpr J_COLOR_SPACE kRgb32Order = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
 // A picture that decodes with warnings (a missing end marker) is shown as it
 // is, without a word on the console.
 void IgnoreWarning(j_common_ptr) {}
@@ -38,9 +42,9 @@ bool Decode(jpeg_decompress_struct& info, ErrorManager& manager, const unsigned 
   if (setjmp(manager.Jump) != 0) return false;
   jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
+  info.out_color_space = kRgb32Order;
   jpeg_start_decompress(&info);
-  picture = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB888);
+  picture = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height), QImage::Format_RGB32);
   if (picture.isNull()) return false;
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = picture.scanLine(static_cast<int>(info.output_scanline));

@@ -39,6 +39,8 @@ bool Near(QRgb pixel, QRgb expected) {
 TEST(JpegTest, AColourPictureDecodesToItsSizeAndColours) {
   const QImage picture = Decode(JpegOf(QImage::Format_RGB32, 40, 17));
   ASSERT_EQ(picture.size(), QSize(40, 17));
+  EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+  EXPECT_EQ(qAlpha(picture.pixel(35, 8)), 255);
   EXPECT_TRUE(Near(picture.pixel(5, 8), qRgb(220, 20, 20)));
   EXPECT_TRUE(Near(picture.pixel(35, 8), qRgb(20, 20, 220)));
 }
