@@ -1,9 +1,8 @@
 #include <framework/Jpeg.h>
 
-#include <framework/Application.h>
-#include <framework/Text.h>
+#include "PictureResource.h"
 
-#include <QFile>
+#include <framework/Application.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -75,11 +74,6 @@ QImage DecodeJpeg(const unsigned char* bytes, size_t size) {
   return picture;
 }
 
-QImage JpegResource(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw Exception("The picture " + FromQt(path) + " is missing");
-  const QByteArray bytes = file.readAll();
-  return DecodeJpeg(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()));
-}
+QImage JpegResource(const QString& path) { return DecodeResource(path, DecodeJpeg); }
 
 }  // namespace framework

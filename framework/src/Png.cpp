@@ -1,9 +1,8 @@
 #include <framework/Png.h>
 
-#include <framework/Application.h>
-#include <framework/Text.h>
+#include "PictureResource.h"
 
-#include <QFile>
+#include <framework/Application.h>
 
 #include <string>
 
@@ -37,11 +36,6 @@ QImage DecodePng(const unsigned char* bytes, size_t size) {
   return picture;
 }
 
-QImage PngResource(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw Exception("The picture " + FromQt(path) + " is missing");
-  const QByteArray bytes = file.readAll();
-  return DecodePng(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()));
-}
+QImage PngResource(const QString& path) { return DecodeResource(path, DecodePng); }
 
 }  // namespace framework
