@@ -2,6 +2,7 @@
 
 #include "Abouthelp.h"
 #include "BaseHtmlHelp/BaseHtmlHelp.h"
+#include "Pictures.h"
 #include "WindowFrame.h"
 
 #include <framework/Application.h>
@@ -38,9 +39,9 @@ TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, const char* folde
 TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, std::shared_ptr<BaseHtmlHelp> book)
     : QMainWindow(owner), PageColour(colour), HelpBook(std::move(book)) {
   setupUi(this);
-  ToolButton1->setIcon(QPixmap::fromImage(framework::PngResource(QStringLiteral(":/help/back.png"))));
-  ToolButton2->setIcon(QPixmap::fromImage(framework::PngResource(QStringLiteral(":/help/next.png"))));
-  ToolButton3->setIcon(QPixmap::fromImage(framework::PngResource(QStringLiteral(":/help/content.png"))));
+  ToolButton1->setIcon(QPixmap::fromImage(framework::PngResource(pictures::HelpBack())));
+  ToolButton2->setIcon(QPixmap::fromImage(framework::PngResource(pictures::HelpNext())));
+  ToolButton3->setIcon(QPixmap::fromImage(framework::PngResource(pictures::HelpContent())));
   HelpBrouser->document()->setDocumentMargin(10);
 
   HelpBrouser->BeforeNavigate2 = framework::Handler(

@@ -1,5 +1,6 @@
 #include "WinMain.h"
 
+#include "Pictures.h"
 #include "Windowmain.h"
 
 #include "ErrorLog/ErrorLog.h"
@@ -31,10 +32,13 @@ int WinMain() {
   const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path - 1);
   const bool named = length != 0 && length < sizeof path - 1;
   if (named) ProgramFolder = ProgramFolderOf(path);
-  // The registry's first call opens its database and reads its layout, a
-  // few milliseconds that this thread spends while the window is built. It
-  // ends before the program does.
-  const std::jthread openRegistry([] {
+  // The windows' pictures are decoded, and the registry's first call opens
+  // its database and reads its layout, on a thread of their own while the
+  // application and the main window are made: a few milliseconds. The
+  // thread ends before the program does.
+  framework::PicturesAhead decodedAhead(pictures::AtStart());
+  const std::jthread startUp([&decodedAhead] {
+    decodedAhead.Decode();
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet", 0, KEY_READ, &key) == ERROR_SUCCESS)
       RegCloseKey(key);
@@ -48,8 +52,8 @@ int WinMain() {
     // Every window of the program, its boxes too, shows the program's icon
     // in its title bar.
     QIcon icon;
-    for (const int size : {16, 32, 48})
-      icon.addPixmap(QPixmap::fromImage(framework::PngResource(QString::asprintf(":/program/%d.png", size))));
+    for (const int size : pictures::ProgramIconSizes)
+      icon.addPixmap(QPixmap::fromImage(framework::PngResource(pictures::ProgramIcon(size))));
     Application->setWindowIcon(icon);
     if (!named) {
       MessageBoxA(nullptr, "Error loading program files. Reinstalling the program can fix this error", "Velmora Error",

@@ -5,6 +5,8 @@
 #include "About.h"
 #include "Bighelp.h"
 #include "Fomhelp.h"
+#include "Pictures.h"
+#include "UiTexts.h"
 #include "WindowFrame.h"
 #include "WindowmainTopics.h"
 #include "WindowmainTree.h"
@@ -12,6 +14,7 @@
 #include "Zoltforum.h"
 #include "Zoltsecurity.h"
 
+#include "Catalog.h"
 #include "ErrorLog/ErrorLog.h"
 #include "History.h"
 #include "SIniFile/SIniFile.h"
@@ -32,6 +35,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <thread>
 
 TMainWindowForm* MainWindowForm = nullptr;
 
@@ -47,7 +52,16 @@ constexpr int ResetImage = 11;
 constexpr int HelpBookImage = 12;
 constexpr int ZoltSecurityImage = 13;
 constexpr int ZoltEyeImage = 14;
-constexpr int ImageCount = 15;
+
+// Keeps what work gives in the promise, or what it throws.
+template <class T, class Work>
+void Fulfil(std::promise<T>& promise, Work work) {
+  try {
+    promise.set_value(work());
+  } catch (...) {
+    promise.set_exception(std::current_exception());
+  }
+}
 
 }  // namespace
 
@@ -55,10 +69,9 @@ TMainWindowForm::TMainWindowForm(QWidget* owner) : QMainWindow(owner) {
   setupUi(this);
   for (QObject* component : findChildren<QObject*>())
     if (!component->objectName().isEmpty()) Components.insert(component->objectName(), component);
-  for (int i = 0; i < ImageCount; ++i)
-    ImageList16X16.push_back(
-        QPixmap::fromImage(framework::PngResource(QStringLiteral(":/images16/%1.png").arg(i, 2, 10, QChar(u'0')))));
-  Image2->setPixmap(QPixmap::fromImage(framework::JpegResource(QStringLiteral(":/banner.jpg"))));
+  for (int i = 0; i < pictures::SmallCount; ++i)
+    ImageList16X16.push_back(QPixmap::fromImage(framework::PngResource(pictures::Small(i))));
+  Image2->setPixmap(QPixmap::fromImage(framework::JpegResource(pictures::Banner())));
 
   if (FindWindowA("TMainWindowForm", "Velmora") != nullptr) ExitProcess(0);
   setWindowTitle(QStringLiteral("Velmora"));
@@ -195,10 +208,25 @@ void TMainWindowForm::FormCreate(QObject*) {
                 MB_OK);
     ExitProcess(0);
   }
-  SIniFileClass settings(ProgramFolder + "Velmora.ini");
-  BuildLanguageMenu(settings);
-  LoadLocalization();
-  ShowCurrentSettings();
+  CurrentLanguage = SIniFileClass(ProgramFolder + "Velmora.ini").GetValue("CURRENT LOCALIZATION");
+  // The language's help book, then the registry's settings, are read on a
+  // thread of their own while the language menu, the texts and the help
+  // windows are made; nothing writes the registry meanwhile.
+  std::promise<std::shared_ptr<BaseHtmlHelp>> book;
+  std::promise<OPTIMIZATION_DATA> current;
+  std::future<std::shared_ptr<BaseHtmlHelp>> bookRead = book.get_future();
+  std::future<OPTIMIZATION_DATA> currentRead = current.get_future();
+  const std::jthread reader([&book, &current, language = CurrentLanguage] {
+    Fulfil(book, [&] { return ReadHelpBook(language); });
+    Fulfil(current, [] {
+      OPTIMIZATION_DATA data;
+      ReadCurrentSettings(&data);
+      return data;
+    });
+  });
+  BuildLanguageMenu();
+  LoadLocalization(std::move(bookRead));
+  ShowCurrentSettings(currentRead.get());
 }
 
 namespace {

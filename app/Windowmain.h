@@ -25,14 +25,16 @@
 #include <QString>
 
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct RegistryUnusable;
 
+class BaseHtmlHelp;
 class QAction;
-class SIniFileClass;
 class QStyleOptionViewItem;
 class QTreeWidgetItem;
 
@@ -221,7 +223,13 @@ class TMainWindowForm : public QMainWindow, public Ui::TMainWindowForm {
   template <class T>
   T* FormControl(const char* name);
   void ConnectHandlers();
-  void BuildLanguageMenu(SIniFileClass& settings);
+  // ShowCurrentSettings with the registry's settings already read.
+  void ShowCurrentSettings(const OPTIMIZATION_DATA& data);
+  void BuildLanguageMenu();
+  // The help book of the language, from the program's help folder.
+  static std::shared_ptr<BaseHtmlHelp> ReadHelpBook(const std::string& language);
+  // LoadLocalization with the language's help book read, or being read.
+  void LoadLocalization(std::future<std::shared_ptr<BaseHtmlHelp>> book);
   void ShowTexts();
   void ShowHelpTopic(int topic);
   void EndHelpMode();

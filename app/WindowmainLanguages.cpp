@@ -50,10 +50,9 @@ bool SetCaption(QObject* control, const QString& text) {
 
 }  // namespace
 
-void TMainWindowForm::BuildLanguageMenu(SIniFileClass& settings) {
+void TMainWindowForm::BuildLanguageMenu() {
   std::vector<OFileSystem::ifile> files;
   OFileSystem().List(ProgramFolder + "localization\\", files, true, 1, "loc");
-  CurrentLanguage = settings.GetValue("CURRENT LOCALIZATION");
   auto* group = new QActionGroup(this);
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string name = files[i].Name.substr(0, files[i].Name.size() - 4);
@@ -69,17 +68,25 @@ void TMainWindowForm::BuildLanguageMenu(SIniFileClass& settings) {
   }
 }
 
+std::shared_ptr<BaseHtmlHelp> TMainWindowForm::ReadHelpBook(const std::string& language) {
+  const std::string folder = ProgramFolder + "help\\";
+  const std::string book = "Help_" + language + ".htm";
+  return std::make_shared<BaseHtmlHelp>(book.c_str(), folder.c_str());
+}
+
 void TMainWindowForm::LoadLocalization() {
+  LoadLocalization(std::async(std::launch::deferred, ReadHelpBook, CurrentLanguage));
+}
+
+void TMainWindowForm::LoadLocalization(std::future<std::shared_ptr<BaseHtmlHelp>> book) {
   try {
     Localization texts(ProgramFolder + "localization\\");
     texts.Load(CurrentLanguage);
     delete FormHelp;
     delete FormHelpBig;
-    const std::string folder = ProgramFolder + "help\\";
-    const std::string book = "Help_" + CurrentLanguage + ".htm";
     // The language's book is read once and shown by both windows; it lives
     // as long as either of them.
-    const auto helpBook = std::make_shared<BaseHtmlHelp>(book.c_str(), folder.c_str());
+    const std::shared_ptr<BaseHtmlHelp> helpBook = book.get();
     FormHelp = new TFormHelp(this, "#FEF2A0", helpBook);
     FormHelpBig = new TFormHelpBig(this, "#FFFFFF", helpBook);
     for (UiTextEntry& entry : UiTexts) entry.Text = texts.Translate(entry.Key);

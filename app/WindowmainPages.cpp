@@ -150,15 +150,18 @@ void TMainWindowForm::MuneTreeViewAdvancedCustomDrawItem(QObject*, QTreeWidgetIt
 }
 
 void TMainWindowForm::ShowCurrentSettings() {
+  OPTIMIZATION_DATA data;
+  ReadCurrentSettings(&data);
+  ShowCurrentSettings(data);
+}
+
+void TMainWindowForm::ShowCurrentSettings(const OPTIMIZATION_DATA& data) {
   SIniFileClass settings(ProgramFolder + "Velmora.ini");
   const GapParser sizes = settings.GetValueList("ContigFileAllocSize");
   ContigFileAllocSizeComboBox->clear();
   for (const std::string& size : sizes.Tokens) ContigFileAllocSizeComboBox->addItem(ToQt(size));
   ContigFileAllocSizeComboBox->setCurrentIndex(0);
   ContigFileAllocSizeComboBox->setEnabled(ContigFileAllocSizeCheckBox->isChecked());
-
-  OPTIMIZATION_DATA data;
-  ReadCurrentSettings(&data);
 
   const bool sizeSet = data.ContigFileAllocSize != VALUE_NOT_SET;
   ContigFileAllocSizeCheckBox->setChecked(sizeSet);
