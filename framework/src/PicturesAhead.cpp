@@ -13,7 +13,9 @@ namespace framework {
 struct PicturesAhead::Slot {
   QString Path;
   PictureDecoder Decode;
-  std::once_flag Decoded;
+  // Held while the picture is decoded.
+  std::mutex Decoding;
+  bool Decoded = false;
   QImage Picture;
 };
 
@@ -26,7 +28,10 @@ std::unordered_map<QString, std::shared_ptr<PicturesAhead::Slot>> Waiting;
 // The slot's picture, decoded by the first who gets here; the others wait
 // for it. A failure leaves the slot to be decoded by the next who comes.
 void Fill(PicturesAhead::Slot& slot) {
-  std::call_once(slot.Decoded, [&slot] { slot.Picture = ReadResource(slot.Path, slot.Decode); });
+  const std::lock_guard<std::mutex> hold(slot.Decoding);
+  if (slot.Decoded) return;
+  slot.Picture = ReadResource(slot.Path, slot.Decode);
+  slot.Decoded = true;
 }
 
 }  // namespace
