@@ -15,10 +15,11 @@ constexpr uint8_t kWaitForLock = 1;
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// True when nothing is left at path.
+// True when nothing is left at path. Mostly nothing is there, which one look
+// tells; each look at a missing name lists its folder.
 bool RemoveLeftover(const std::string& path) {
   OFileSystem files;
-  return files.Remove(path) || !Exists(path);
+  return !Exists(path) || files.Remove(path) || !Exists(path);
 }
 
 bool Rename(const std::string& from, const std::string& to) {
