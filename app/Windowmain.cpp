@@ -17,6 +17,7 @@
 #include "Catalog.h"
 #include "ErrorLog/ErrorLog.h"
 #include "History.h"
+#include "Localization/Localization.h"
 #include "SIniFile/SIniFile.h"
 
 #include <framework/Application.h>
@@ -211,13 +212,14 @@ void TMainWindowForm::FormCreate(QObject*) {
   CurrentLanguage = SIniFileClass(ProgramFolder + "Velmora.ini").GetValue("CURRENT LOCALIZATION");
   // The language's help book, then the registry's settings, are read on a
   // thread of their own while the language menu, the texts and the help
-  // windows are made; nothing writes the registry meanwhile.
+  // windows are made; nothing writes the registry meanwhile. A language
+  // that the texts' load refuses reads no book: that load fails first.
   std::promise<std::shared_ptr<BaseHtmlHelp>> book;
   std::promise<OPTIMIZATION_DATA> current;
   std::future<std::shared_ptr<BaseHtmlHelp>> bookRead = book.get_future();
   std::future<OPTIMIZATION_DATA> currentRead = current.get_future();
   const std::jthread reader([&book, &current, language = CurrentLanguage] {
-    Fulfil(book, [&] { return ReadHelpBook(language); });
+    Fulfil(book, [&] { return Localization::IsLanguageName(language) ? ReadHelpBook(language) : nullptr; });
     Fulfil(current, [] {
       OPTIMIZATION_DATA data;
       ReadCurrentSettings(&data);

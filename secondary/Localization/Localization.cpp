@@ -40,12 +40,15 @@ Localization::Localization(const std::string& folder) : Folder(folder) {
   if (Folder.empty() || (Folder.back() != '/' && Folder.back() != '\\')) Folder += '/';
 }
 
+bool Localization::IsLanguageName(const std::string& language) {
+  return language.find_first_of("\\/") == std::string::npos && language.find("..") == std::string::npos;
+}
+
 void Localization::Load(const std::string& language) {
   Table.clear();
   // The name comes from the settings file: it may name a file of the
   // language folder only, never one reached through another folder.
-  if (language.find_first_of("\\/") != std::string::npos || language.find("..") != std::string::npos)
-    throw "Invalid localization name";
+  if (!IsLanguageName(language)) throw "Invalid localization name";
   // Opened for reading only: a language file installed read-only loads too.
   const std::string path = Folder + language + ".loc";
   std::unique_ptr<FILE, int (*)(FILE*)> file(WinFopen(path.c_str(), "rb"), &std::fclose);

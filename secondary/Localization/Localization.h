@@ -16,6 +16,9 @@ class Localization {
   // is only read. A file that cannot be opened leaves the table empty; a
   // language holding "\\", "/" or ".." throws "Invalid localization name".
   void Load(const std::string& language);
+  // False for a language that Load refuses, one that would name a file
+  // outside the folder.
+  static bool IsLanguageName(const std::string& language);
 
   // The text of the first pair whose key equals this one exactly; throws
   // "Invalid localization string taken" when no pair has it.

@@ -102,7 +102,8 @@ TEST(PicturesAheadTest, AFailedDecodingIsMetByWhoAsksForThePicture) {
   PicturesAhead ahead({{garbage, framework::DecodePng}, {missing, framework::DecodePng}});
   ahead.Decode();
   EXPECT_EQ(FailureOf([&] { framework::PngResource(garbage); }), garbageFailure);
-  EXPECT_EQ(FailureOf([&] { framework::PngResource(missing); }), "The picture " + missing.toStdString() + " is missing");
+  EXPECT_EQ(FailureOf([&] { framework::PngResource(missing); }),
+            "The picture " + missing.toStdString() + " is missing");
 }
 
 TEST(PicturesAheadTest, APictureListedWithAnotherDecoderIsDecodedAsAsked) {
@@ -131,7 +132,8 @@ TEST(PicturesAheadTest, APictureListedTwiceStaysWithTheFirstList) {
 TEST(PicturesAheadTest, PicturesTakenWhileTheThreadDecodesComeOutWhole) {
   PictureFiles files;
   std::vector<framework::PictureAhead> listed;
-  for (int i = 0; i < 40; ++i) listed.push_back({files.Png(QString::number(i) + ".png", Shaded(i * 6)), framework::DecodePng});
+  for (int i = 0; i < 40; ++i)
+    listed.push_back({files.Png(QString::number(i) + ".png", Shaded(i * 6)), framework::DecodePng});
   PicturesAhead ahead(listed);
   std::jthread thread([&ahead] { ahead.Decode(); });
   for (int i = 0; i < 40; ++i) EXPECT_EQ(framework::PngResource(listed[i].Path), Shaded(i * 6)) << i;

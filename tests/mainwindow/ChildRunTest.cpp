@@ -90,6 +90,10 @@ std::vector<FailedStart> FailedStarts() {
       // missing book of the missing language is logged first.
       {"LanguageFileMissing", [](TestMachine& m) { SetIni(m, "CURRENT LOCALIZATION", "Klingon"); }, loadFailure,
        "Help_Klingon.htm", FailedStart::NoEvents},
+      // Refused before any book is read: none named through that name, here
+      // the program folder's trap.htm, which is missing, is looked for.
+      {"LanguageNameLeavingTheFolder", [](TestMachine& m) { SetIni(m, "CURRENT LOCALIZATION", "x\\..\\..\\trap"); },
+       loadFailure, "", FailedStart::NoEvents},
       {"LanguageFileLacksAKey",
        [](TestMachine& m) { RemovePair(m.Program / "localization" / "English.loc", u"MAboutStr"); }, loadFailure, "",
        FailedStart::NoEvents},
