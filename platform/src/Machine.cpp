@@ -3,9 +3,9 @@
 #include "AsciiCase.h"
 #include "DefaultFiles.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <mutex>
 #include <sstream>
 
@@ -140,7 +140,7 @@ bool EnsureMachine() {
   std::lock_guard<std::mutex> guard(s.Lock);
   if (!fault.empty()) {
     // Said once per machine, not at every call that finds it unusable.
-    if (s.FaultReportedGeneration != generation) std::cerr << fault << std::endl;
+    if (s.FaultReportedGeneration != generation) std::fprintf(stderr, "%s\n", fault.c_str());
     s.FaultReportedGeneration = generation;
     return false;
   }

@@ -20,13 +20,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -55,7 +55,7 @@ void Report(const std::string& fault) {
   static std::mutex lock;
   static std::set<std::string> reported;
   std::lock_guard<std::mutex> guard(lock);
-  if (reported.insert(fault).second) std::cerr << fault << std::endl;
+  if (reported.insert(fault).second) std::fprintf(stderr, "%s\n", fault.c_str());
 }
 
 // The session folder, open, when it is a real folder of this user's; a wider

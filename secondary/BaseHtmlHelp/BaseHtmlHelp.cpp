@@ -92,10 +92,8 @@ BaseHtmlHelp::BaseHtmlHelp(const char* fileName, const char* folder) : BodyTagDo
   FileName = fileName;
   LoadHelpFile((Folder + FileName).c_str());
 
-  HtmlPage source(&Source);
-  const int bodyStart = source.BodyStart();
+  const auto [bodyStart, bodyEnd] = HtmlPage(&Source).BodyBounds();
   Head = (bodyStart == -1 ? Source : Source.substr(0, static_cast<size_t>(bodyStart))) + kHeadEnd;
-  const int bodyEnd = source.BodyEnd();
   if (bodyEnd == -1) throw std::out_of_range("BaseHtmlHelp: the help book " + Folder + FileName + " has no body end");
   Tail = "</font>" + Source.substr(static_cast<size_t>(bodyEnd));
   ParseTopics();
@@ -110,13 +108,12 @@ void BaseHtmlHelp::LoadHelpFile(const char* path) {
     return;
   }
   const size_t length = GetFileLength(File);
-  std::string buffer(length + 1, '\0');
-  const size_t got = std::fread(buffer.data(), 1, length, File);
+  Source.resize(length);
+  Source.resize(std::fread(Source.data(), 1, length, File));
   std::fclose(File);
   File = nullptr;
-  buffer.resize(got);
   // The book is a zero-terminated text: a zero byte ends it.
-  Source = buffer.c_str();
+  Source.resize(std::strlen(Source.c_str()));
 }
 
 void BaseHtmlHelp::ParseTopics() {

@@ -25,11 +25,18 @@ class HtmlPage {
   // The text between the body tags; empty when either is missing.
   std::string GetBody();
 
+  // BodyStart and BodyEnd together, from one look at the text.
+  struct Bounds {
+    int Start;
+    int End;
+  };
+  Bounds BodyBounds();
+
  private:
-  struct Upper;
-  static int FirstBodyTag(const Upper& upper);
-  static int BodyStartIn(const Upper& upper);
-  static int BodyEndIn(const Upper& upper);
+  struct Scan;
+  static int FirstBodyTag(const Scan& scan);
+  static int BodyStartIn(const Scan& scan);
+  static int BodyEndIn(const Scan& scan);
 
   std::string* Text;
 };

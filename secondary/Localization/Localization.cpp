@@ -4,28 +4,48 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <numeric>
+#include <string>
 
 namespace {
 
 // A line is read in pieces of this many units at most.
 constexpr size_t MaxLineUnits = 511;
 
-// The next line, up to and including its LF, at most MaxLineUnits units.
-// False when no unit could be read: the end of the file, a read error or a
-// last unit cut short.
-bool ReadLine(FILE* file, std::u16string& line) {
-  line.clear();
-  while (line.size() < MaxLineUnits) {
-    unsigned char bytes[2];
-    if (std::fread(bytes, 1, 2, file) != 2) break;
-    const char16_t unit = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
-    line.push_back(unit);
-    if (unit == u'\n') break;
+// The file's units after its byte-order mark, read at once; a last unit
+// cut short is dropped.
+class Units {
+ public:
+  explicit Units(FILE* file) {
+    std::string bytes;
+    char buffer[16384];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+    All.resize(bytes.size() / 2);
+    for (size_t i = 0; i < All.size(); ++i)
+      All[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
   }
-  return !line.empty();
-}
+
+  // The next line, up to and including its LF, at most MaxLineUnits units.
+  // False when no unit is left.
+  bool ReadLine(std::u16string& line) {
+    const auto start = All.begin() + static_cast<std::ptrdiff_t>(At);
+    const auto limit = start + static_cast<std::ptrdiff_t>(std::min(All.size() - At, MaxLineUnits));
+    const auto feed = std::find(start, limit, u'\n');
+    const size_t length = static_cast<size_t>((feed == limit ? limit : feed + 1) - start);
+    line.assign(start, start + static_cast<std::ptrdiff_t>(length));
+    At += length;
+    return length != 0;
+  }
+
+ private:
+  std::u16string All;
+  size_t At = 0;
+};
 
 // The line up to its first NUL, less every trailing CR and LF.
 std::u16string Entry(const std::u16string& line) {
@@ -46,6 +66,7 @@ bool Localization::IsLanguageName(const std::string& language) {
 
 void Localization::Load(const std::string& language) {
   Table.clear();
+  ByKey.clear();
   // The name comes from the settings file: it may name a file of the
   // language folder only, never one reached through another folder.
   if (!IsLanguageName(language)) throw "Invalid localization name";
@@ -55,17 +76,22 @@ void Localization::Load(const std::string& language) {
   if (!file) return;
   // Bytes 0 and 1 hold the byte-order mark, whatever they are.
   if (std::fseek(file.get(), 2, SEEK_SET) != 0) return;
+  Units units(file.get());
   std::u16string line;
-  while (ReadLine(file.get(), line)) {
+  while (units.ReadLine(line)) {
     if (line[0] == u'\r' || line[0] == u'\n') continue;
     std::u16string key = Entry(line);
-    if (!ReadLine(file.get(), line)) break;
+    if (!units.ReadLine(line)) break;
     Table.emplace_back(std::move(key), Entry(line));
   }
+  ByKey.resize(Table.size());
+  std::iota(ByKey.begin(), ByKey.end(), size_t{0});
+  std::stable_sort(ByKey.begin(), ByKey.end(), [this](size_t a, size_t b) { return Table[a].first < Table[b].first; });
 }
 
 std::string Localization::Translate(const std::u16string& key) const {
-  for (const auto& [k, text] : Table)
-    if (k == key) return WideToAnsi(text);
-  throw "Invalid localization string taken";
+  const auto found = std::lower_bound(ByKey.begin(), ByKey.end(), key,
+                                     [this](size_t i, const std::u16string& wanted) { return Table[i].first < wanted; });
+  if (found == ByKey.end() || Table[*found].first != key) throw "Invalid localization string taken";
+  return WideToAnsi(Table[*found].second);
 }

@@ -2,6 +2,7 @@
 // UTF-16 language file, handed out in the ANSI code page.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,12 @@ class Localization {
   std::string Translate(const std::u16string& key) const;
 
   std::string Folder;
-  // The pairs in file order; a repeated key stays, the first one is found.
+  // The pairs in file order, as Load leaves them; a repeated key stays, the
+  // first one is found.
   std::vector<std::pair<std::u16string, std::u16string>> Table;
+
+ private:
+  // The positions in Table ordered by key, the first of equal keys first,
+  // so that each text is found without a look at every pair.
+  std::vector<size_t> ByKey;
 };

@@ -262,6 +262,8 @@ TEST(HtmlPageSearch, BodyTagsOutsideCommentsAndScripts) {
       {"lower case with attributes", "<h><body bgcolor=\"red\" text=blue>ab</body>", 3, 33, 35, "ab"},
       {"in a comment", "<!--<BODY>--><body>y</body>", 13, 19, 20, "y"},
       {"in a script", "<script>'<body>'</script><Body>z</bOdY>", 25, 31, 32, "z"},
+      // Upper-casing makes no letter of code page 1251 an ASCII one.
+      {"a Cyrillic letter in the name", "<bоdy><BОDY><body>q</body>", 12, 18, 19, "q"},
       {"end in a comment and a script", "<body>w</body><!--</body>--><SCRIPT></body></script>", 0, 6, 7, "w"},
       // The ">" that ends the comment lies outside it and closes the tag.
       {"a > inside a comment", "<body <!-- > -->>v</body>", 0, 16, 18, ">v"},
