@@ -14,6 +14,7 @@
 #include "RegProcessor/RegProcessor.h"
 #include "XFunc/XFunc.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,11 +63,14 @@ void SkipSetting() {
   }
 }
 
-// The data of a value of the key at path; throws when it is not there.
-std::vector<BYTE> FetchValue(const KeyPath& path, const std::string& name) {
+// The data of a value of the key at path; nothing when it is not there, a
+// reader's most common case, which so costs no thrown failure.
+std::optional<std::vector<BYTE>> FetchValue(const KeyPath& path, const std::string& name) {
   RegistryKey key;
   key.RetriveKey(path);
-  std::vector<BYTE> data = key.RetriveValue(name);
+  const RegistryKeyValue* value = key.FindValue(name);
+  std::optional<std::vector<BYTE>> data;
+  if (value != nullptr) data = value->Data;
   key.Reset();
   return data;
 }
@@ -117,7 +121,9 @@ const RemovedWhenOffFlag kTcp1323Opts{
 
 bool ReadFlag(const RemovedWhenOffFlag& row) {
   try {
-    const DWORD number = BYTEWrapper(FetchValue(row.Path, row.Value)).ToDWORD();
+    const std::optional<std::vector<BYTE>> data = FetchValue(row.Path, row.Value);
+    if (!data) return false;
+    const DWORD number = BYTEWrapper(*data).ToDWORD();
     return row.OnOnlyForOnNumber ? number == row.OnNumber : number != 0;
   } catch (...) {
     return false;
@@ -164,7 +170,8 @@ const OneOrZeroFlag kClearPageFileAtShutdown{kMemoryManagement, "ClearPageFileAt
 
 bool ReadFlag(const OneOrZeroFlag& row) {
   try {
-    return BYTEWrapper(FetchValue(row.Path, row.Value)).ToDWORD() != 0;
+    const std::optional<std::vector<BYTE>> data = FetchValue(row.Path, row.Value);
+    return data && BYTEWrapper(*data).ToDWORD() != 0;
   } catch (...) {
     return false;
   }
@@ -211,7 +218,9 @@ const TextFlag kAlwaysUnloadDLL{
 
 bool ReadFlag(const TextFlag& row) {
   try {
-    const std::string text = BYTEWrapper(FetchValue(row.Path, row.Value)).ToString();
+    const std::optional<std::vector<BYTE>> data = FetchValue(row.Path, row.Value);
+    if (!data) return false;
+    const std::string text = BYTEWrapper(*data).ToString();
     switch (row.Test) {
       case TextTest::ExactlyOnText:
         return text == row.OnText;
@@ -343,7 +352,12 @@ const NumberSetting kHungAppTimeout{kDesktop, "HungAppTimeout", NumberKind::Deci
 
 void ReadNumber(const NumberSetting& row, DWORD* value) {
   try {
-    const BYTEWrapper data(FetchValue(row.Path, row.Value));
+    const std::optional<std::vector<BYTE>> bytes = FetchValue(row.Path, row.Value);
+    if (!bytes) {
+      *value = VALUE_NOT_SET;
+      return;
+    }
+    const BYTEWrapper data(*bytes);
     *value = row.Kind == NumberKind::Dword ? data.ToDWORD() : DecimalNumber(data.ToString());
   } catch (...) {
     *value = VALUE_NOT_SET;
@@ -429,8 +443,7 @@ void GOptimizations::WriteCdfsCache(BYTE on) { WriteFlag(kCdfsCache, on); }
 // On while the value exists, whatever its type, size or content.
 bool GOptimizations::ReadIOPageLockLimit() {
   try {
-    FetchValue(kMemoryManagement, "IOPageLockLimit");
-    return true;
+    return FetchValue(kMemoryManagement, "IOPageLockLimit").has_value();
   } catch (...) {
     return false;
   }
@@ -478,11 +491,8 @@ void GOptimizations::ReadUserInfo(StringXP<char>* owner, StringXP<char>* organis
     const std::pair<const char*, StringXP<char>*> fields[] = {{"RegisteredOwner", owner},
                                                               {"RegisteredOrganization", organisation}};
     for (const auto& [name, text] : fields) {
-      try {
-        *text = BYTEWrapper(key.RetriveValue(name)).ToString();
-      } catch (...) {
-        *text = "";
-      }
+      const RegistryKeyValue* value = key.FindValue(name);
+      *text = value != nullptr ? BYTEWrapper(value->Data).ToString() : "";
     }
     key.Reset();
   } catch (...) {
@@ -509,8 +519,12 @@ bool GOptimizations::ReadLegalNotice(StringXP<char>* caption, StringXP<char>* te
   try {
     RegistryKey key;
     key.RetriveKey(kWinlogon);
-    *caption = BYTEWrapper(key.RetriveValue("LegalNoticeCaption")).ToString();
-    *text = BYTEWrapper(key.RetriveValue("LegalNoticeText")).ToString();
+    const RegistryKeyValue* captionValue = key.FindValue("LegalNoticeCaption");
+    if (captionValue == nullptr) return false;
+    *caption = BYTEWrapper(captionValue->Data).ToString();
+    const RegistryKeyValue* textValue = key.FindValue("LegalNoticeText");
+    if (textValue == nullptr) return false;
+    *text = BYTEWrapper(textValue->Data).ToString();
     key.Reset();
     return true;
   } catch (...) {

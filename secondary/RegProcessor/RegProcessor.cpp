@@ -310,10 +310,15 @@ void RegistryKey::RetriveKey(std::vector<std::string> path) {
 }
 
 std::vector<BYTE> RegistryKey::RetriveValue(const std::string& valueName) {
+  if (const RegistryKeyValue* value = FindValue(valueName)) return value->Data;
+  Fail(ERROR_SUCCESS, "\"vector<BYTE> RegistryKey::RetriveValue(string value_name)\" Error occurred");
+}
+
+const RegistryKeyValue* RegistryKey::FindValue(const std::string& valueName) const {
   const std::string wanted = ToUpperCase(eru_string(valueName));
   for (const RegistryKeyValue& value : Values)
-    if (ToUpperCase(eru_string(value.Name)) == wanted) return value.Data;
-  Fail(ERROR_SUCCESS, "\"vector<BYTE> RegistryKey::RetriveValue(string value_name)\" Error occurred");
+    if (ToUpperCase(eru_string(value.Name)) == wanted) return &value;
+  return nullptr;
 }
 
 void RegistryKey::Reset() {

@@ -98,6 +98,8 @@ class RegistryKey {
   void RetriveKey(std::vector<std::string> path);
   // A copy of the data of the first value whose name matches ignoring case.
   std::vector<BYTE> RetriveValue(const std::string& valueName);
+  // That value, or null when there is none.
+  const RegistryKeyValue* FindValue(const std::string& valueName) const;
   void Reset();
 
   RegistryKeyInfo Info;
