@@ -20,7 +20,8 @@ class TFormHelpBig : public QMainWindow, public Ui::TFormHelpBig {
   // Reads the help book folder + fileName; a book that cannot be built
   // throws (std::out_of_range) and no window is left.
   TFormHelpBig(QWidget* owner, const char* colour, const char* folder, const char* fileName);
-  // Shows a book already read, which the help popup may share.
+  // Shows a book already read, which the help popup may share; a null one
+  // is replaced in HelpBook before the first topic is shown.
   TFormHelpBig(QWidget* owner, const char* colour, std::shared_ptr<BaseHtmlHelp> book);
   ~TFormHelpBig() override;
 

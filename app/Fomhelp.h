@@ -19,7 +19,8 @@ class TFormHelp : public QWidget, public Ui::TFormHelp {
   // Reads the help book folder + fileName; a book that cannot be built
   // throws (std::out_of_range) and no window is left.
   TFormHelp(QWidget* owner, const char* colour, const char* folder, const char* fileName);
-  // Shows a book already read, which the help viewer may share.
+  // Shows a book already read, which the help viewer may share; a null one
+  // is replaced in HelpBook before the first topic is shown.
   TFormHelp(QWidget* owner, const char* colour, std::shared_ptr<BaseHtmlHelp> book);
   ~TFormHelp() override;
 

@@ -79,23 +79,32 @@ void TMainWindowForm::LoadLocalization() {
 }
 
 void TMainWindowForm::LoadLocalization(std::future<std::shared_ptr<BaseHtmlHelp>> book) {
+  bool windowsMade = false;
   try {
     Localization texts(ProgramFolder + "localization\\");
     texts.Load(CurrentLanguage);
     delete FormHelp;
     delete FormHelpBig;
     // The language's book is read once and shown by both windows; it lives
-    // as long as either of them.
-    const std::shared_ptr<BaseHtmlHelp> helpBook = book.get();
-    FormHelp = new TFormHelp(this, "#FEF2A0", helpBook);
-    FormHelpBig = new TFormHelpBig(this, "#FFFFFF", helpBook);
+    // as long as either of them. The windows and the texts are made while
+    // it may still be read, and it is theirs before the load ends: a book
+    // that cannot be read fails the load all the same.
+    FormHelp = new TFormHelp(this, "#FEF2A0", nullptr);
+    FormHelpBig = new TFormHelpBig(this, "#FFFFFF", nullptr);
+    windowsMade = true;
     for (UiTextEntry& entry : UiTexts) entry.Text = texts.Translate(entry.Key);
     ShowTexts();
     FillHistoryList();
+    const std::shared_ptr<BaseHtmlHelp> helpBook = book.get();
+    FormHelp->HelpBook = helpBook;
+    FormHelpBig->HelpBook = helpBook;
   } catch (const FormDefect&) {
     // The program's own fault: reinstalling would not mend it.
     throw;
   } catch (...) {
+    // Once the windows are made their book is read, whatever failed after
+    // them: a missing one is in the error log before the program ends.
+    if (windowsMade && book.valid()) book.wait();
     ShowBox("Error loading program files. Reinstalling the program can fix this error", "Velmora Error",
             MB_ICONERROR | MB_OK);
     ExitProcess(0);
