@@ -9,7 +9,9 @@
 // registers on its first Show event, after its construction, the program's
 // start-up work and the layout, just before the first paint is queued. The
 // programs run on the offscreen platform, where no window system reports the
-// paint.
+// paint. The session folder is watched for the registration rather than
+// searched over and over, so that the timing takes no processor time from a
+// program while it starts.
 #include "History.h"
 #include "UiTexts.h"
 #include "Windowmain.h"
@@ -19,6 +21,7 @@
 
 #include <framework/Application.h>
 #include <framework/Dialogs.h>
+#include <platform/Windows.h>
 #include <win/window.h>
 
 #include <QAction>
@@ -35,7 +38,9 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,13 +88,37 @@ pid_t Start(const ProgramFolder& folder) {
   return pid;
 }
 
-// Polls until the program's window is registered; false when the program
-// ended or took longer than a minute.
-bool WaitForWindow(const Program& program, pid_t pid) {
+// Wakes at every name made in the session folder, where a window registers;
+// made before the program starts, so that no registration goes unseen.
+class SessionWatch {
+ public:
+  SessionWatch() : Watch(inotify_init1(IN_CLOEXEC)) {
+    inotify_add_watch(Watch, platform::SessionFolder().c_str(), IN_CREATE | IN_MOVED_TO);
+  }
+  ~SessionWatch() { close(Watch); }
+  SessionWatch(const SessionWatch&) = delete;
+  SessionWatch& operator=(const SessionWatch&) = delete;
+
+  // Waits for new names, at most the given time.
+  void Wait(std::chrono::milliseconds most) const {
+    pollfd ready{Watch, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(most.count())) <= 0) return;
+    char events[4096];
+    [[maybe_unused]] const ssize_t read = ::read(Watch, events, sizeof events);
+  }
+
+ private:
+  int Watch;
+};
+
+// Waits until the program's window is registered; false when the program
+// ended or took longer than a minute. An ended program is looked for at
+// least every 20 ms.
+bool WaitForWindow(const Program& program, pid_t pid, const SessionWatch& watch) {
   const auto deadline = Clock::now() + std::chrono::minutes(1);
   while (FindWindowA(program.ClassName, nullptr) == nullptr) {
     if (waitpid(pid, nullptr, WNOHANG) == pid || Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    watch.Wait(std::chrono::milliseconds(20));
   }
   return true;
 }
@@ -117,9 +146,10 @@ double Median(std::vector<double> values) {
 // Seconds from the fork to the program's window; negative when the window did
 // not appear.
 double TimedStart(const Program& program, const ProgramFolder& folder) {
+  const SessionWatch watch;
   const auto start = Clock::now();
   const pid_t pid = Start(folder);
-  const bool shown = WaitForWindow(program, pid);
+  const bool shown = WaitForWindow(program, pid, watch);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   Stop(program, pid);
   return shown ? seconds : -1;
@@ -212,9 +242,10 @@ void BM_ResidentMemory(benchmark::State& state, const Program& program) {
   ProgramFolder folder(program);
   double kilobytes = 0;
   for (auto _ : state) {
+    const SessionWatch watch;
     const auto start = Clock::now();
     const pid_t pid = Start(folder);
-    const bool shown = WaitForWindow(program, pid);
+    const bool shown = WaitForWindow(program, pid, watch);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     std::this_thread::sleep_for(std::chrono::seconds(1));
     kilobytes = ResidentKilobytes(pid);
