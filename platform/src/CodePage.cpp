@@ -51,7 +51,7 @@ struct Cp1251 {
   }
 };
 
-constexpr Cp1251 Cp1251Table;
+constexpr Cp1251 Table;
 
 bool IsAnsi(UINT codePage) { return codePage == CP_ACP || codePage == CP_THREAD_ACP; }
 
@@ -82,14 +82,13 @@ int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideCount, LPSTR
     while (wide[wideCount] != 0) ++wideCount;
     ++wideCount;
   }
-  const Cp1251& table = Cp1251Table;
   const char fallback = defaultChar != nullptr ? defaultChar[0] : '?';
   BOOL usedDefault = FALSE;
   int written = 0;
   for (int i = 0; i < wideCount; ++i) {
     char16_t unit = wide[i];
     char byte;
-    if (const int found = table.Byte(unit); found >= 0) {
+    if (const int found = Table.Byte(unit); found >= 0) {
       byte = static_cast<char>(found);
     } else {
       byte = fallback;
@@ -125,23 +124,20 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR multi, int multiCount, LPWS
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  const Cp1251& table = Cp1251Table;
-  for (int i = 0; i < multiCount; ++i) wide[i] = table.ToWide[static_cast<unsigned char>(multi[i])];
+  for (int i = 0; i < multiCount; ++i) wide[i] = Table.ToWide[static_cast<unsigned char>(multi[i])];
   return multiCount;
 }
 
 namespace platform {
 
 std::string AnsiToUtf8(const std::string& ansi) {
-  const Cp1251& table = Cp1251Table;
   std::string out;
   out.reserve(ansi.size());
-  for (unsigned char c : ansi) AppendUtf8(out, table.ToWide[c]);
+  for (unsigned char c : ansi) AppendUtf8(out, Table.ToWide[c]);
   return out;
 }
 
 std::string Utf8ToAnsi(const std::string& utf8) {
-  const Cp1251& table = Cp1251Table;
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
@@ -156,7 +152,7 @@ std::string Utf8ToAnsi(const std::string& utf8) {
     if (i + len > utf8.size()) { out += '?'; break; }
     for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     i += len;
-    const int found = cp <= 0xFFFF ? table.Byte(static_cast<char16_t>(cp)) : -1;
+    const int found = cp <= 0xFFFF ? Table.Byte(static_cast<char16_t>(cp)) : -1;
     out += found >= 0 ? static_cast<char>(found) : '?';
   }
   return out;
