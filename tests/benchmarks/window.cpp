@@ -33,6 +33,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,8 +93,14 @@ pid_t Start(const ProgramFolder& folder) {
 // made before the program starts, so that no registration goes unseen.
 class SessionWatch {
  public:
+  // Without the watch every wait would last its whole time, and the starts
+  // would be timed wrongly without a word.
   SessionWatch() : Watch(inotify_init1(IN_CLOEXEC)) {
-    inotify_add_watch(Watch, platform::SessionFolder().c_str(), IN_CREATE | IN_MOVED_TO);
+    if (Watch < 0) throw std::runtime_error("The session folder cannot be watched");
+    if (inotify_add_watch(Watch, platform::SessionFolder().c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+      close(Watch);
+      throw std::runtime_error("The session folder " + platform::SessionFolder() + " cannot be watched");
+    }
   }
   ~SessionWatch() { close(Watch); }
   SessionWatch(const SessionWatch&) = delete;
