@@ -202,7 +202,11 @@ BENCHMARK_CAPTURE(BM_StartToWindow, BareWindow, kBare)->UseManualTime()->Unit(be
 // Velmora's starts, each followed by one of the form alone, so that the
 // machine's drift over a run weighs on both alike. The iteration time is
 // Velmora's; FormFloor_ms is the median of the form's starts and
-// VelmoraOverFloor the ratio of the two medians.
+// VelmoraOverFloor the median of each Velmora start over the form's start
+// after it: a slow spell of the machine, which slows a few starts in a row,
+// then changes the ratio of the pairs it falls on rather than the medians
+// of the two programs apart. Enough pairs for a median that a few such
+// spells do not move.
 void BM_StartBesideFormFloor(benchmark::State& state) {
   ProgramFolder velmora(kVelmora);
   ProgramFolder floor(kFormFloor);
@@ -211,7 +215,7 @@ void BM_StartBesideFormFloor(benchmark::State& state) {
     return;
   }
   EndAsAUserEnds(velmora);
-  std::vector<double> velmoraSeconds, floorSeconds;
+  std::vector<double> floorSeconds, ratios;
   for (auto _ : state) {
     const double seconds = TimedStart(kVelmora, velmora);
     const double floorStart = TimedStart(kFormFloor, floor);
@@ -220,15 +224,14 @@ void BM_StartBesideFormFloor(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(seconds);
-    velmoraSeconds.push_back(seconds);
     floorSeconds.push_back(floorStart);
+    ratios.push_back(seconds / floorStart);
   }
-  if (velmoraSeconds.empty()) return;
-  const double floorMedian = Median(floorSeconds);
-  state.counters["FormFloor_ms"] = floorMedian * 1000;
-  state.counters["VelmoraOverFloor"] = Median(velmoraSeconds) / floorMedian;
+  if (ratios.empty()) return;
+  state.counters["FormFloor_ms"] = Median(floorSeconds) * 1000;
+  state.counters["VelmoraOverFloor"] = Median(ratios);
 }
-BENCHMARK(BM_StartBesideFormFloor)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartBesideFormFloor)->UseManualTime()->Iterations(61)->Unit(benchmark::kMillisecond);
 
 // Velmora's first start, each on a new machine and program folder.
 void BM_FirstStartToWindow(benchmark::State& state) {
