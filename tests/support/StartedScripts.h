@@ -7,13 +7,27 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace velmora::test {
+
+// The command line of the process with this folder under /proc, its
+// arguments each ended by a zero. A process that ends meanwhile leaves its
+// file unreadable, and then what was read, or nothing.
+inline std::string CommandLine(const std::filesystem::path& process) {
+  std::string command;
+  const int file = ::open((process / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return command;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(file, buffer, sizeof buffer)) > 0;) command.append(buffer, static_cast<size_t>(got));
+  ::close(file);
+  return command;
+}
 
 // Whether a script that lies under folder still runs.
 inline bool ScriptRunsFrom(const std::filesystem::path& folder) {
@@ -22,8 +36,7 @@ inline bool ScriptRunsFrom(const std::filesystem::path& folder) {
   for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline");
-    const std::string command((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string command = CommandLine(entry.path());
     const size_t first = command.find('\0');
     if (first != std::string::npos && command.compare(first + 1, prefix.size(), prefix) == 0) return true;
   }
