@@ -61,9 +61,22 @@ int UseWriteAheadLog(sqlite3* db) {
   }
 }
 
-// Keeps the first column of a row as a number.
-int FirstNumber(void* number, int, char** columns, char**) {
-  *static_cast<int*>(number) = columns[0] != nullptr ? std::atoi(columns[0]) : 0;
+// How many objects a database's schema holds, and how many of them are the
+// registry's own tables and indexes.
+const char* const kSchemaObjects =
+    "SELECT count(*), coalesce(sum(type || ' ' || name IN ('table keys', 'table vals', 'index keys_by_name',"
+    " 'index vals_by_name', 'index vals_by_key')), 0) FROM sqlite_schema";
+const int kRegistryObjects = 5;
+
+struct SchemaObjects {
+  int All = 0;
+  int Registry = 0;
+};
+
+int CountObjects(void* objects, int, char** columns, char**) {
+  SchemaObjects& counted = *static_cast<SchemaObjects*>(objects);
+  counted.All = std::atoi(columns[0]);
+  counted.Registry = std::atoi(columns[1]);
   return SQLITE_OK;
 }
 
@@ -201,23 +214,30 @@ LONG Store::Connect() {
   int rc = sqlite3_open_v2(Path.c_str(), &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(Db, kBusyTimeoutMs);
-  // Reading the header first: a file that is not a database fails here and
-  // is left exactly as it was. A database with a schema has the registry's
-  // whole, since the schema is made in one transaction.
-  int objects = 0;
-  if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "SELECT count(*) FROM sqlite_schema", FirstNumber, &objects, nullptr);
+  // Reading the schema first: a file that is not a database fails here, and
+  // another program's database is refused, before anything is written to
+  // either. A database with a schema has the registry's whole, since the
+  // schema is made in one transaction; one without any is new.
+  SchemaObjects objects;
+  if (rc == SQLITE_OK) rc = sqlite3_exec(Db, kSchemaObjects, CountObjects, &objects, nullptr);
   struct stat st {};
   if (rc == SQLITE_OK && ::stat(Path.c_str(), &st) != 0) rc = SQLITE_CANTOPEN;
   Device = st.st_dev;
   Inode = st.st_ino;
-  if (rc == SQLITE_OK) rc = UseWriteAheadLog(Db);
+  LONG code = Code(rc);
+  // The statements name every column the registry uses, so preparing them
+  // also refuses tables of the registry's names but of another shape.
+  if (code == ERROR_SUCCESS && objects.All != 0)
+    code = objects.Registry == kRegistryObjects ? PrepareAll() : ERROR_REGISTRY_IO_FAILED;
+  if (code == ERROR_SUCCESS) code = Code(UseWriteAheadLog(Db));
   // Every change commits before its call returns, so other processes see it
   // at once and it outlives this process; it reaches the disk lazily, and
   // RegFlushKey makes it durable.
-  if (rc == SQLITE_OK) rc = sqlite3_exec(Db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  LONG code = Code(rc);
-  if (code == ERROR_SUCCESS && objects == 0) code = CreateSchema();
-  if (code == ERROR_SUCCESS) code = PrepareAll();
+  if (code == ERROR_SUCCESS) code = Code(sqlite3_exec(Db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr));
+  if (code == ERROR_SUCCESS && objects.All == 0) {
+    code = CreateSchema();
+    if (code == ERROR_SUCCESS) code = PrepareAll();
+  }
   if (code != ERROR_SUCCESS) Disconnect();
   return code;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -677,6 +678,86 @@ TEST(Registry, ARegistryFileThatIsNotADatabaseFailsAndIsLeftAlone) {
   EXPECT_EQ(velmora::test::ReadHostFile(machine.Machine / "registry.db"), junk);
   EXPECT_FALSE(std::filesystem::exists(machine.Machine / "registry.db-wal"));
 }
+
+// SQLite databases of other programs, each in the rollback journal that
+// SQLite starts a database in.
+struct ForeignDatabase {
+  const char* Name;
+  const char* Schema;
+};
+
+void PrintTo(const ForeignDatabase& database, std::ostream* out) { *out << database.Name; }
+
+class RegistryForeignDatabase : public testing::TestWithParam<ForeignDatabase> {};
+
+std::string JournalMode(const std::filesystem::path& database) {
+  sqlite3* db = nullptr;
+  std::string mode;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+      mode = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return mode;
+}
+
+TEST_P(RegistryForeignDatabase, IsRefusedAndLeftExactlyAsItWas) {
+  TestMachine machine;
+  ASSERT_TRUE(platform::EnsureMachine());
+  const std::filesystem::path database = machine.Machine / "registry.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, GetParam().Schema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  const auto names = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.Machine))
+      found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<std::string> namesBefore = names();
+  const std::string bytesBefore = velmora::test::ReadHostFile(database);
+  ASSERT_EQ(JournalMode(database), "delete");
+
+  HKEY key = nullptr;
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, "Software", KEY_READ, &key), ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "A", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(key, nullptr);
+  EXPECT_EQ(SetDword(HKEY_CURRENT_USER, "v", 1), ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_REGISTRY_IO_FAILED);
+  // Every byte, and no log or index beside it.
+  EXPECT_TRUE(velmora::test::ReadHostFile(database) == bytesBefore);
+  EXPECT_EQ(names(), namesBefore);
+  EXPECT_EQ(JournalMode(database), "delete");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, RegistryForeignDatabase,
+    testing::Values(
+        ForeignDatabase{"Notes", "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);"
+                                 "INSERT INTO notes(body) VALUES ('first'), ('second');"},
+        // Named as the registry's tables are, but of another shape.
+        ForeignDatabase{"KeysAndVals", "CREATE TABLE keys(id INTEGER PRIMARY KEY, secret BLOB);"
+                                       "CREATE TABLE vals(k INTEGER, v TEXT);"
+                                       "INSERT INTO keys(secret) VALUES (x'00ff');"},
+        // The registry's tables and indexes by name, one column short.
+        ForeignDatabase{"RegistryNamesOneColumnShort",
+                        "CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER, name BLOB, folded BLOB);"
+                        "CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER, name BLOB, folded BLOB, type INTEGER);"
+                        "CREATE UNIQUE INDEX keys_by_name ON keys(parent, folded);"
+                        "CREATE UNIQUE INDEX vals_by_name ON vals(key, folded);"
+                        "CREATE INDEX vals_by_key ON vals(key);"},
+        // The registry's two tables without their indexes.
+        ForeignDatabase{"KeysAndValsWithoutIndexes",
+                        "CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER, name BLOB, folded BLOB);"
+                        "CREATE TABLE vals(id INTEGER PRIMARY KEY, key INTEGER, name BLOB, folded BLOB,"
+                        " type INTEGER, data BLOB);"}),
+    [](const testing::TestParamInfo<ForeignDatabase>& info) { return std::string(info.param.Name); });
 
 // What happens to the database file under an open connection, and what the
 // registry's calls then give: every write fails with ERROR_REGISTRY_IO_FAILED,
