@@ -3,11 +3,15 @@
 #include "AsciiCase.h"
 #include "DefaultFiles.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -20,7 +24,6 @@ struct MachineState {
   uint64_t Generation = 1;
   uint64_t EnsuredGeneration = 0;
   uint64_t FactsGeneration = 0;
-  uint64_t FaultReportedGeneration = 0;
   MachineFacts CurrentFacts;
 };
 
@@ -52,40 +55,155 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-16 after its byte-order mark, as UTF-8; what is no character becomes
+// U+FFFD.
+std::string FromUtf16(const std::string& bytes, bool bigEndian) {
+  const auto unit = [&](size_t at) {
+    const uint32_t first = static_cast<unsigned char>(bytes[at]);
+    const uint32_t second = static_cast<unsigned char>(bytes[at + 1]);
+    return bigEndian ? first << 8 | second : second << 8 | first;
+  };
+  std::string text;
+  size_t at = 2;
+  for (; at + 1 < bytes.size(); at += 2) {
+    uint32_t cp = unit(at);
+    if (cp >= 0xD800 && cp < 0xDC00 && at + 3 < bytes.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
+      at += 2;
+    } else if (cp >= 0xD800 && cp < 0xE000) {
+      cp = 0xFFFD;
+    }
+    AppendUtf8(text, cp);
+  }
+  if (at < bytes.size()) AppendUtf8(text, 0xFFFD);
+  return text;
+}
+
+// A decimal number of digits alone, up to the largest value given.
+std::optional<uint64_t> Decimal(const std::string& text, uint64_t largest) {
+  if (text.empty()) return std::nullopt;
+  uint64_t number = 0;
+  for (const char c : text) {
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (digit > 9 || number > (largest - digit) / 10) return std::nullopt;
+    number = number * 10 + digit;
+  }
+  return number;
+}
+
+// Said on the standard error as the file is read, so once per machine.
+void Say(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+// Read as Windows reads an INI file: keys in any case, the first of a key
+// holds, a byte-order mark is skipped and UTF-16 is read. Whatever cannot be
+// used is named, and its fact keeps its default; but a file that cannot be
+// read, or an account that names none, makes the machine unusable, since
+// rights are never granted on what the file does not say.
 MachineFacts ReadFacts(const fs::path& ini) {
   MachineFacts facts;
-  std::ifstream in(ini);
+  const auto refuse = [&](const std::string& fault) {
+    facts.Administrator = false;
+    facts.Fault = fault;
+    Say(fault);
+  };
+  std::error_code ec;
+  const fs::file_type type = fs::status(ini, ec).type();
+  if (type == fs::file_type::not_found) return facts;
+  std::ifstream in;
+  if (type == fs::file_type::regular) in.open(ini, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in.is_open() || in.bad()) {
+    refuse("machine.ini: cannot be read");
+    return facts;
+  }
+  std::string text;
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    text = FromUtf16(bytes, bytes[0] == '\xFE');
+  else
+    text = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+  if (text.find('\0') != std::string::npos) {
+    refuse("machine.ini: cannot be read as text; save it as UTF-8, or as UTF-16 with a byte-order mark");
+    return facts;
+  }
+
+  static const char* const kKeys[] = {"platform", "version", "build", "account", "memory"};
+  std::vector<std::string> given;
+  std::istringstream lines(text);
   std::string line;
-  while (std::getline(in, line)) {
+  for (int number = 1; std::getline(lines, line); ++number) {
     // A ";" starts a comment anywhere on a line; no value holds one.
     line = Trim(line.substr(0, line.find(';')));
     if (line.empty() || line[0] == '#') continue;
     size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = Trim(line.substr(0, eq));
-    std::string value = Trim(line.substr(eq + 1));
+    if (eq == std::string::npos) {
+      Say("machine.ini: line " + std::to_string(number) + " is not key=value and is ignored: \"" + line + "\"");
+      continue;
+    }
+    const std::string written = Trim(line.substr(0, eq));
+    const std::string key = LowerAscii(written);
+    const std::string value = Trim(line.substr(eq + 1));
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
+      Say("machine.ini: unknown key \"" + written + "\" is ignored");
+      continue;
+    }
+    if (std::find(given.begin(), given.end(), key) != given.end()) {
+      Say("machine.ini: " + key + " is given again on line " + std::to_string(number) + "; the first one holds");
+      continue;
+    }
+    given.push_back(key);
     if (key == "platform") {
-      if (value == "NT" || value == "9x") facts.Platform = value;
+      const std::string name = LowerAscii(value);
+      if (name == "nt" || name == "9x")
+        facts.Platform = name == "nt" ? "NT" : "9x";
+      else
+        Say("machine.ini: platform must be NT or 9x, not \"" + value + "\"; " + facts.Platform + " is used");
     } else if (key == "version") {
-      unsigned major = 0, minor = 0;
-      char dot = 0;
-      std::istringstream v(value);
-      if (v >> major >> dot >> minor && dot == '.') {
-        facts.MajorVersion = major;
-        facts.MinorVersion = minor;
+      const size_t dot = value.find('.');
+      const std::optional<uint64_t> major = Decimal(value.substr(0, dot), 0xFFFFFFFF);
+      const std::optional<uint64_t> minor =
+          dot == std::string::npos ? std::nullopt : Decimal(value.substr(dot + 1), 0xFFFFFFFF);
+      if (major && minor) {
+        facts.MajorVersion = static_cast<uint32_t>(*major);
+        facts.MinorVersion = static_cast<uint32_t>(*minor);
+      } else {
+        Say("machine.ini: version must be two numbers such as 5.1, not \"" + value + "\"; " +
+            std::to_string(facts.MajorVersion) + "." + std::to_string(facts.MinorVersion) + " is used");
       }
     } else if (key == "build") {
-      if (!value.empty()) facts.Build = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+      if (const std::optional<uint64_t> build = Decimal(value, 0xFFFFFFFF))
+        facts.Build = static_cast<uint32_t>(*build);
+      else
+        Say("machine.ini: build must be a number, not \"" + value + "\"; " + std::to_string(facts.Build) +
+            " is used");
     } else if (key == "account") {
-      const std::string account = platform::LowerAscii(value);
-      // Rights are never granted on a value that names no account.
+      const std::string account = LowerAscii(value);
       facts.Administrator = account == "administrator";
       if (!facts.Administrator && account != "user")
-        facts.Fault = "machine.ini: account must be administrator or user, not \"" + value + "\"";
-    } else if (key == "memory") {
-      char* end = nullptr;
-      unsigned long long bytes = std::strtoull(value.c_str(), &end, 10);
-      if (!value.empty() && end != nullptr && *end == 0) facts.PhysicalMemory = bytes;
+        refuse("machine.ini: account must be administrator or user, not \"" + value + "\"");
+    } else if (!value.empty()) {
+      // An empty memory is the host's.
+      if (const std::optional<uint64_t> bytes = Decimal(value, UINT64_MAX))
+        facts.PhysicalMemory = *bytes;
+      else
+        Say("machine.ini: memory must be a number of bytes, not \"" + value + "\"; the host's is used");
     }
   }
   return facts;
@@ -135,15 +253,10 @@ bool EnsureMachine() {
     if (!out.flush()) return false;
   }
   if (!WriteDefaultWindowsFiles(windows)) return false;
-  const std::string fault = Facts().Fault;
+  // The fault was said as the facts were read.
+  if (!Facts().Fault.empty()) return false;
   MachineState& s = State();
   std::lock_guard<std::mutex> guard(s.Lock);
-  if (!fault.empty()) {
-    // Said once per machine, not at every call that finds it unusable.
-    if (s.FaultReportedGeneration != generation) std::fprintf(stderr, "%s\n", fault.c_str());
-    s.FaultReportedGeneration = generation;
-    return false;
-  }
   if (s.Generation == generation) s.EnsuredGeneration = generation;
   return true;
 }

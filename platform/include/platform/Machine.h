@@ -16,8 +16,8 @@ struct MachineFacts {
   uint32_t Build = 2600;
   bool Administrator = true;              // account = administrator | user, any case
   std::optional<uint64_t> PhysicalMemory;  // bytes; the host's when unset
-  // Why the machine cannot be used, naming the key of machine.ini that says
-  // something it must not; empty when every fact is usable.
+  // Why the machine cannot be used: machine.ini cannot be read, or a key of
+  // it says something it must not; empty when the machine is usable.
   std::string Fault;
 };
 
