@@ -61,7 +61,9 @@ Localization::Localization(const std::string& folder) : Folder(folder) {
 }
 
 bool Localization::IsLanguageName(const std::string& language) {
-  return language.find_first_of("\\/") == std::string::npos && language.find("..") == std::string::npos;
+  // ".loc" always follows the name, so dots in it stay within one file name
+  // of the folder ("..", "Eng..lish"); only a separator leads elsewhere.
+  return language.find_first_of("\\/") == std::string::npos;
 }
 
 void Localization::Load(const std::string& language) {

@@ -15,7 +15,7 @@ class Localization {
 
   // Empties the table and fills it from Folder + language + ".loc", which
   // is only read. A file that cannot be opened leaves the table empty; a
-  // language holding "\\", "/" or ".." throws "Invalid localization name".
+  // language holding "\\" or "/" throws "Invalid localization name".
   void Load(const std::string& language);
   // False for a language that Load refuses, one that would name a file
   // outside the folder.

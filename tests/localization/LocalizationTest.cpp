@@ -186,7 +186,7 @@ TEST_F(LocalizationTest, ANameThatLeavesTheFolderIsRefusedAndNothingIsRead) {
   WriteHostFile(Machine.Program / "evil.loc", WideFileBytes(u"\uFEFFKey\r\nEvil\r\n"));
   Write("English", u"Key\r\nText\r\n");
   for (const char* name : {"..\\..\\elsewhere\\evil", "../../elsewhere/evil", "..\\evil", "sub\\English",
-                           "sub/English", "..", "..English"}) {
+                           "sub/English"}) {
     SCOPED_TRACE(name);
     Localization table(Folder());
     table.Load("English");
@@ -198,6 +198,18 @@ TEST_F(LocalizationTest, ANameThatLeavesTheFolderIsRefusedAndNothingIsRead) {
     }
     EXPECT_EQ(thrown, "Invalid localization name");
     EXPECT_TRUE(table.Table.empty());
+  }
+}
+
+// ".loc" follows the name, so dots in it, even two in a row, name a file of
+// the folder: the menu offers such a file, and it loads.
+TEST_F(LocalizationTest, ANameWithDotsLoadsItsFileOfTheFolder) {
+  for (const char* name : {"Eng..lish", "..English", "English..", "..", ".", "a.b"}) {
+    SCOPED_TRACE(name);
+    Write(name, u"Key\r\n"s + std::u16string(name, name + std::char_traits<char>::length(name)) + u"\r\n");
+    Localization table(Folder());
+    EXPECT_NO_THROW(table.Load(name));
+    EXPECT_EQ(table.Translate(u"Key"), name);
   }
 }
 

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -192,35 +194,43 @@ TEST_P(FailedStartTest, ShowsItsBoxAndEndsWithZero) {
 INSTANTIATE_TEST_SUITE_P(Program, FailedStartTest, ::testing::ValuesIn(FailedStarts()),
                          [](const ::testing::TestParamInfo<FailedStart>& info) { return info.param.Name; });
 
-// A switch to a language whose file lacks a key ends the program with the
-// load failure, after the name was stored; so the next start ends the same
-// way. The menu is reached from the keyboard: the starting language gives
-// the View menu a mnemonic.
-TEST(FailedSwitchTest, EndsTheProgramAndTheNextStart) {
-  TestMachine machine;
+// Two languages in the program folder: Start, the stored one, and a copy of
+// it under the other name, each with its help book. Gives the keys that
+// choose the other one from the menu ("" when the menu would not offer the
+// two), which is reached from the keyboard: the starting language gives the
+// View menu a mnemonic, and the menu offers the languages in the order of the
+// folder's listing.
+std::string InstallTwoLanguages(TestMachine& machine, const std::string& other) {
   InstallProgramFiles(machine);
   const fs::path folder = machine.Program / "localization";
   const fs::path help = machine.Program / "help";
   fs::rename(folder / "English.loc", folder / "Start.loc");
   fs::remove(folder / "Russian.loc");
   SetPair(folder / "Start.loc", u"MViewStr", u"&View");
-  fs::copy_file(folder / "Start.loc", folder / "Broken.loc");
-  RemovePair(folder / "Broken.loc", u"MAboutStr");
-  for (const char* language : {"Start", "Broken"})
-    fs::copy_file(help / "Help_English.htm", help / ("Help_" + std::string(language) + ".htm"));
+  fs::copy_file(folder / "Start.loc", folder / (other + ".loc"));
+  for (const std::string& language : {std::string("Start"), other})
+    fs::copy_file(help / "Help_English.htm", help / ("Help_" + language + ".htm"));
   SetIni(machine, "CURRENT LOCALIZATION", "Start");
-  // The menu offers the languages in the order of the folder's listing.
   std::vector<OFileSystem::ifile> files;
   OFileSystem().List(machine.ProgramWinPath() + "localization\\", files, true, 1, "loc");
-  ASSERT_EQ(files.size(), 2u);
-  const bool brokenFirst = files[0].Name == "Broken.loc";
+  if (files.size() != 2) return "";
+  return files[0].Name == other + ".loc" ? "alt+v Right Return" : "alt+v Right Down Return";
+}
+
+// A switch to a language whose file lacks a key ends the program with the
+// load failure, after the name was stored; so the next start ends the same
+// way.
+TEST(FailedSwitchTest, EndsTheProgramAndTheNextStart) {
+  TestMachine machine;
+  const std::string choose = InstallTwoLanguages(machine, "Broken");
+  ASSERT_FALSE(choose.empty());
+  RemovePair(machine.Program / "localization" / "Broken.loc", u"MAboutStr");
 
   XServer server;
   ASSERT_FALSE(server.Display.empty()) << "no X server";
   const ExpectedBox box{"Velmora Error", kLoadFailure, MB_OK | MB_ICONERROR};
-  const ProgramRun switched = RunProgram(machine, &server, &box, {}, 30, [&](const std::string& window) {
-    server.Keys(window, brokenFirst ? "alt+v Right Return" : "alt+v Right Down Return");
-  });
+  const ProgramRun switched =
+      RunProgram(machine, &server, &box, {}, 30, [&](const std::string& window) { server.Keys(window, choose); });
   EXPECT_TRUE(switched.BoxSeen) << "windows left: " << ::testing::PrintToString(switched.WindowsLeft);
   EXPECT_EQ(switched.BoxCompared, "same");
   EXPECT_EQ(switched.ExitCode, 0);
@@ -231,6 +241,36 @@ TEST(FailedSwitchTest, EndsTheProgramAndTheNextStart) {
   EXPECT_EQ(next.BoxCompared, "same");
   EXPECT_EQ(next.ExitCode, 0);
   EXPECT_EQ(IniValue(machine, "CURRENT LOCALIZATION"), "Broken");
+}
+
+// A language the menu offers whose name holds two dots in a row loads like
+// any other, and the next start begins in it; each run is then ended from
+// its menu (Ctrl+Q). A load that failed would leave its box unanswered and
+// the program running.
+TEST(DottedLanguageSwitchTest, LoadsAndTheNextStartBeginsInIt) {
+  TestMachine machine;
+  const std::string choose = InstallTwoLanguages(machine, "Eng..lish");
+  ASSERT_FALSE(choose.empty());
+
+  XServer server;
+  ASSERT_FALSE(server.Display.empty()) << "no X server";
+  const ProgramRun switched = RunProgram(machine, &server, nullptr, {}, 30, [&](const std::string& window) {
+    server.Keys(window, choose);
+    // The name is stored before the language is loaded; the exit is taken
+    // once the load is done.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (IniValue(machine, "CURRENT LOCALIZATION") != "Eng..lish" && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    server.Keys(window, "ctrl+q");
+  });
+  EXPECT_EQ(switched.ExitCode, 0) << "windows left: " << ::testing::PrintToString(switched.WindowsLeft);
+  EXPECT_EQ(IniValue(machine, "CURRENT LOCALIZATION"), "Eng..lish");
+
+  const ProgramRun next = RunProgram(machine, &server, nullptr, {}, 30,
+                                     [&](const std::string& window) { server.Keys(window, "ctrl+q"); });
+  EXPECT_EQ(next.ExitCode, 0) << "windows left: " << ::testing::PrintToString(next.WindowsLeft);
+  EXPECT_EQ(IniValue(machine, "CURRENT LOCALIZATION"), "Eng..lish");
+  EXPECT_TRUE(machine.ErrorLogEntries().empty()) << ::testing::PrintToString(machine.ErrorLogEntries());
 }
 
 // With a main window of this session open, a second copy ends at once.
