@@ -149,7 +149,10 @@ std::optional<std::string> WindowsPath(const fs::path& hostPath) {
   for (const fs::path& part : relative) {
     if (part.empty()) continue;
     const std::optional<std::string> name = WindowsName(part.string());
-    if (!name) return std::nullopt;
+    // A name that the code page cannot hold would reach the program with "?"
+    // in it, which names no file: like a forbidden character, it leaves the
+    // path none.
+    if (!name || AnsiToUtf8(*name) != part.string()) return std::nullopt;
     text += "\\" + *name;
   }
   if (text == prefix) text += "\\";

@@ -26,8 +26,9 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR filename, DWORD size) {
     return 0;
   }
   buffer[n] = 0;
-  // A program file with a name on its way that Windows forbids has no
-  // Windows path, and no other is given in its place.
+  // A program file with a name on its way that Windows forbids, or that the
+  // code page cannot hold, has no Windows path, and no other is given in its
+  // place.
   const std::optional<std::string> windowsPath = platform::WindowsPath(buffer);
   if (!windowsPath) {
     SetLastError(ERROR_INVALID_NAME);

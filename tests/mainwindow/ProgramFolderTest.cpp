@@ -1,6 +1,7 @@
 // The real program started from a folder whose name holds a character that
-// Windows forbids in names: it has no folder of its own to take its files
-// from, so it says it cannot load them and ends. It takes no other folder in
+// Windows forbids in names, or one that code page 1251 lacks: it has no
+// folder of its own to take its files from, so it says it cannot load them
+// and ends. It takes no other folder in
 // its place: neither the current folder nor the one the name would lead to
 // as part of a Windows path (from a\b, the folder b in a). Each of these
 // holds a whole program folder of its own.
@@ -68,7 +69,9 @@ TEST_P(ForbiddenFolderTest, SaysItCannotLoadItsFilesAndUsesNoOtherFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, ForbiddenFolderTest,
-                         ::testing::Values(ForbiddenFolder{"Quote", "a\"b"}, ForbiddenFolder{"Backslash", "a\\b"}),
+                         ::testing::Values(ForbiddenFolder{"Quote", "a\"b"}, ForbiddenFolder{"Backslash", "a\\b"},
+                                           // "程序" in UTF-8.
+                                           ForbiddenFolder{"OutsideCodePage", "\xE7\xA8\x8B\xE5\xBA\x8F"}),
                          [](const ::testing::TestParamInfo<ForbiddenFolder>& info) { return info.param.Name; });
 
 }  // namespace

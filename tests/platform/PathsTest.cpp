@@ -97,6 +97,25 @@ TEST(Paths, HostNamesWithACharacterWindowsForbidsHaveNoWindowsPath) {
   EXPECT_EQ(platform::WindowsPath(driveC / "x" / ""), "C:\\x");
 }
 
+// A host name with a character that code page 1251 lacks, or with bytes that
+// are no UTF-8, would reach a program with "?" in it: the path through it has
+// no Windows counterpart, on either drive, while one of the code page's own
+// letters is kept.
+TEST(Paths, HostNamesOutsideTheCodePageHaveNoWindowsPath) {
+  TestMachine machine;
+  const fs::path driveC = machine.Machine / "drive_c";
+  // "程序", "П中", an emoji, and a lone byte above 0x7F.
+  for (const std::string name : {"\xE7\xA8\x8B\xE5\xBA\x8F", "\xD0\x9F\xE4\xB8\xAD", "a\xF0\x9F\x98\x80",
+                                 "a\xFF" "b"}) {
+    SCOPED_TRACE(name);
+    for (const fs::path& path : {machine.Program / name, machine.Program / name / "Velmora", driveC / name / "x"})
+      EXPECT_EQ(platform::WindowsPath(path), std::nullopt) << path;
+  }
+  // "Программа" in UTF-8, and in code page 1251.
+  const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0";
+  EXPECT_EQ(platform::WindowsPath(machine.Program / utf8), machine.ProgramWinPath() + "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0");
+}
+
 TEST(Machine, IsCreatedWithItsDefaults) {
   TestMachine machine;
   ASSERT_TRUE(platform::EnsureMachine());

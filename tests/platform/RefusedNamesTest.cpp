@@ -129,9 +129,9 @@ TEST(RefusedProgramFolder, NothingOfItIsReachedThroughASibling) {
   fs::create_directories(sibling);
   WriteHostFile(program / "Velmora.ini", "program");
   WriteHostFile(sibling / "Velmora.ini", "sibling");
-  // What GetModuleFileNameA gives for a program in that folder.
-  const std::string folder = platform::WindowsPath(program).value() + "\\";
-  ASSERT_NE(folder.find("\\??\\"), std::string::npos) << folder;
+  // The folder has no Windows path; with each character that the code page
+  // lacks as "?", as a listing shows it, it would be this one.
+  const std::string folder = platform::WindowsPath(machine.Root).value() + "\\??\\";
 
   EXPECT_FALSE(CreateDirectoryA((folder + "history").c_str(), nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));

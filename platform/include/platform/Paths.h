@@ -20,7 +20,7 @@ std::optional<std::filesystem::path> HostPath(const std::string& windowsPath);
 
 // A host path as the Windows path a program sees: under drive_c as C:,
 // anything else as Z:. Nothing when a name below the drive has no Windows
-// name (WindowsName).
+// name (WindowsName) or holds a character that code page 1251 lacks.
 std::optional<std::string> WindowsPath(const std::filesystem::path& hostPath);
 
 // A host name (UTF-8) as a Windows name in code page 1251, in which every
