@@ -48,8 +48,9 @@ RegistryKeyValue BinaryValue(const std::string& name, const std::vector<BYTE>& b
 // A writer's handler: the failure ends the writer and its setting is
 // skipped, as for a key this account may not write or a value that is not
 // there. A failure of the registry's database itself (full, failing or
-// damaged) would meet every later writer too: it leaves the writer instead,
-// so that Apply stops and says so.
+// damaged), told by the code that the caught failure carries, would meet
+// every later writer too: it leaves the writer instead, so that Apply stops
+// and says so. A failure from outside the registry layer carries no code.
 void SkipSetting() {
   const LONG code = LastRegistryError();
   switch (code) {

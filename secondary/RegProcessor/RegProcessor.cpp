@@ -3,6 +3,7 @@
 #include "ErrorLog/ErrorLog.h"
 #include "XFunc/XFunc.h"
 
+#include <exception>
 #include <utility>
 
 namespace {
@@ -21,29 +22,39 @@ const RootKey kRoots[] = {
     {"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG, 245}, {"HKEY_DYN_DATA", HKEY_DYN_DATA, 280},
 };
 
-// The code of the latest failure thrown here.
-thread_local LONG LastError = ERROR_SUCCESS;
+// The latest failure thrown here, with the code of the registry call behind
+// it. The code belongs to that one failure: any other failure, thrown later
+// or from anywhere else, carries none.
+struct Failure {
+  std::exception_ptr Thrown;
+  LONG Code = ERROR_SUCCESS;
+};
+thread_local Failure Latest;
 
-// Records the code, for LastRegistryError, and throws the text.
-[[noreturn]] void Fail(LONG code, const char* text) {
-  LastError = code;
-  throw text;
+// Throws the text or number, carrying the code for LastRegistryError.
+template <typename Thrown>
+[[noreturn]] void Fail(LONG code, Thrown thrown) {
+  Latest = {std::make_exception_ptr(thrown), code};
+  std::rethrow_exception(Latest.Thrown);
 }
 
 // Closes a key on the way out of a failure, which stays the one reported.
 void Release(RegistryKeyInfo& info) noexcept {
   if (info.Key == nullptr) return;
-  const LONG reported = LastError;
+  const Failure reported = Latest;
   try {
     CloseRegistryKey(info);
   } catch (const char*) {
-    LastError = reported;
+    Latest = reported;
   }
 }
 
 }  // namespace
 
-LONG LastRegistryError() { return LastError; }
+LONG LastRegistryError() {
+  const std::exception_ptr handled = std::current_exception();
+  return handled != nullptr && handled == Latest.Thrown ? Latest.Code : ERROR_SUCCESS;
+}
 
 RegistryAccessRights::RegistryAccessRights()
     : KeyAllAccess(0),
@@ -233,11 +244,11 @@ RegistryKey::~RegistryKey() {
   // A destructor must not throw; a handle the registry no longer knows is
   // already released. It may run on the way out of a failure, which stays
   // the one reported.
-  const LONG reported = LastError;
+  const Failure reported = Latest;
   try {
     Reset();
   } catch (const char*) {
-    LastError = reported;
+    Latest = reported;
   }
 }
 
@@ -290,8 +301,15 @@ void RegistryKey::RetriveKey(std::vector<std::string> path) {
           next = CreateRegistryKey(current, path[i]);
         } catch (const char* text) {
           Info.Error = 1;
-          AppendErrorLog(ProgramFolder + "errorlog.txt", kSource, root->LogLine, text);
-          throw 20;
+          // The number thrown in place of the text carries the create's code,
+          // and so does the 10 of a log that cannot be opened.
+          const LONG code = LastRegistryError();
+          try {
+            AppendErrorLog(ProgramFolder + "errorlog.txt", kSource, root->LogLine, text);
+          } catch (int logCode) {
+            Fail(code, logCode);
+          }
+          Fail(code, 20);
         }
       }
       if (i > 1) CloseRegistryKey(current);

@@ -66,10 +66,13 @@ struct RegistryKeyValue {
 
 // The wrapper functions; each throws its own constant text on failure, in
 // the form "<operation>: <registry function> - Registry error occurred".
-// LastRegistryError gives the code the registry returned for the call behind
-// the latest failure thrown here (ERROR_SUCCESS when that failure came from
-// no registry call, as a bad path or a missing value), so that a caller that
-// caught the text can tell a registry that failed from a refused key.
+// LastRegistryError, called while a failure is handled, gives the code the
+// registry returned for the call behind that failure when it was thrown here
+// (ERROR_SUCCESS when it came from no registry call, as a bad path or a
+// missing value, when it was thrown anywhere else, and outside a handler), so
+// that a caller that caught it can tell a registry that failed from a refused
+// key. A key that can be neither opened nor created gives 20 with the
+// create's code.
 LONG LastRegistryError();
 RegistryKeyInfo GetRegistryKeyInfo(HKEY key);
 // A failed open gives an info with Error 1 and every other field 0.

@@ -1,4 +1,5 @@
 #include "ErrorLog/ErrorLog.h"
+#include "RegProcessor/BYTEWrapper.h"
 #include "RegProcessor/RegProcessor.h"
 #include "support/TestMachine.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,15 @@ RegistryKeyValue Value(const std::string& name, DWORD type, const std::string& d
   return value;
 }
 
+// The registry's code that the latest failure caught by Thrown carried.
+LONG CaughtCode = ERROR_SUCCESS;
+
 std::string Thrown(const std::function<void()>& action) {
+  CaughtCode = ERROR_SUCCESS;
   try {
     action();
   } catch (const char* text) {
+    CaughtCode = LastRegistryError();
     return text;
   }
   return "(nothing thrown)";
@@ -157,13 +164,15 @@ TEST(RetriveKey, ALocalMachineKeyThatRefusesFullAccessIsLoggedAndGives20) {
   for (const char* last : {"Vendor", "Missing"}) {
     RegistryKey key;
     int code = 0;
+    LONG registryCode = ERROR_SUCCESS;
     try {
       key.RetriveKey({"HKEY_LOCAL_MACHINE", "SOFTWARE", last});
     } catch (int thrown) {
       code = thrown;
+      registryCode = LastRegistryError();
     }
     EXPECT_EQ(code, 20) << last;
-    EXPECT_EQ(LastRegistryError(), ERROR_ACCESS_DENIED) << last;
+    EXPECT_EQ(registryCode, ERROR_ACCESS_DENIED) << last;
     EXPECT_EQ(key.Info.Error, 1);
     EXPECT_EQ(key.Info.Key, nullptr);
   }
@@ -326,7 +335,7 @@ TEST(RegistryWrappers, FailuresThrowTheirOwnTexts) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Thrown(c.Action), c.Text) << c.What;
-    EXPECT_EQ(LastRegistryError(), c.Code) << c.What;
+    EXPECT_EQ(CaughtCode, c.Code) << c.What;
   }
   EXPECT_EQ(bogus.Key, reinterpret_cast<HKEY>(0x7777));
 
@@ -344,24 +353,60 @@ TEST(RegistryWrappers, FailuresThrowTheirOwnTexts) {
 // that cannot be created then gives 20 with the same code.
 TEST(RegistryWrappers, ADatabaseThatFailsGivesItsOwnCode) {
   TestMachine machine;
-  {
+  LONG caught = ERROR_SUCCESS;
+  try {
     RegistryKey key;
     key.RetriveKey({"HKEY_CURRENT_USER", "Wrappers"});
     std::filesystem::permissions(machine.Machine / "registry.db", std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
-    EXPECT_EQ(Thrown([&] { SetRegistryKeyValue(key.Info, Value("v", REG_SZ, "x")); }),
-              "SetRegistryKeyValue: RegSetValueEx - Registry error occurred");
+    SetRegistryKeyValue(key.Info, Value("v", REG_SZ, "x"));
+  } catch (const char*) {
+    caught = LastRegistryError();
   }
-  EXPECT_EQ(LastRegistryError(), ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(caught, ERROR_REGISTRY_IO_FAILED);
   int code = 0;
   try {
     RegistryKey missing;
     missing.RetriveKey({"HKEY_CURRENT_USER", "Wrappers", "Missing"});
   } catch (int thrown) {
     code = thrown;
+    caught = LastRegistryError();
   }
   EXPECT_EQ(code, 20);
-  EXPECT_EQ(LastRegistryError(), ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(caught, ERROR_REGISTRY_IO_FAILED);
+}
+
+// The code belongs to the failure that the registry layer threw: after a
+// database failure, a failure thrown anywhere else carries none, whatever
+// its kind, and so does no failure at all.
+TEST(RegistryWrappers, AnOlderFailuresCodeIsNotGivenForAnotherFailure) {
+  TestMachine machine;
+  RegistryKey key;
+  key.RetriveKey({"HKEY_CURRENT_USER", "Wrappers"});
+  std::filesystem::permissions(machine.Machine / "registry.db", std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  ASSERT_EQ(Thrown([&] { SetRegistryKeyValue(key.Info, Value("v", REG_SZ, "x")); }),
+            "SetRegistryKeyValue: RegSetValueEx - Registry error occurred");
+  ASSERT_EQ(CaughtCode, ERROR_REGISTRY_IO_FAILED);
+
+  const struct {
+    const char* What;
+    std::function<void()> Action;
+  } others[] = {
+      {"a text of the value data", [] { BYTEWrapper(std::vector<BYTE>{1, 2}).ToDWORD(); }},
+      {"a number", [] { throw 3; }},
+      {"an allocation", [] { throw std::bad_alloc(); }},
+  };
+  for (const auto& other : others) {
+    LONG code = ERROR_REGISTRY_IO_FAILED;
+    try {
+      other.Action();
+    } catch (...) {
+      code = LastRegistryError();
+    }
+    EXPECT_EQ(code, ERROR_SUCCESS) << other.What;
+  }
+  EXPECT_EQ(LastRegistryError(), ERROR_SUCCESS);
 }
 
 TEST(RegistryWrappers, SubkeysValuesAndRemoval) {

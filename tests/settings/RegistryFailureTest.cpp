@@ -2,8 +2,10 @@
 // the snapshot, and throw, so that no false snapshot is stored and nothing is
 // written. One that fills up while the settings are written stops them at
 // the first that cannot be written, keeps the snapshot and says how far it
-// got.
+// got. A database failure met before is not taken for the failure of a later
+// writer.
 #include "Catalog.h"
+#include "GOptimizations.h"
 #include "History.h"
 #include "support/FileSizeLimit.h"
 #include "support/HistoryTesting.h"
@@ -19,9 +21,11 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -271,4 +275,43 @@ INSTANTIATE_TEST_SUITE_P(ApplyAndRestore, FullRegistry, testing::Bool(),
                            return std::string(info.param ? "Restore" : "Apply");
                          });
 
+// Allocations that this thread is to fail from now on, one by one, with
+// std::bad_alloc (operator new below).
+thread_local int FailingAllocations = 0;
+
+// A database failure that a writer met is not the failure of a later writer
+// that fails for a reason of its own, here an allocation: that writer skips
+// its setting as for any other failure, and the next writer runs.
+TEST(StaleRegistryFailure, AWriterThatFailsForAnotherReasonAfterADatabaseFailureSkipsItsSetting) {
+  TestMachine machine;
+  GOptimizations g(velmora::test::HistoryFolder(machine));
+  ASSERT_FALSE(g.ReadClassicShell());
+  const fs::path database = machine.Machine / "registry.db";
+  fs::permissions(database, kWriteBits, fs::perm_options::remove);
+  EXPECT_THROW(g.WriteClassicShell(1), RegistryUnusable);
+  fs::permissions(database, fs::perms::owner_write, fs::perm_options::add);
+
+  FailingAllocations = 1;
+  EXPECT_NO_THROW(g.WriteClassicShell(1));
+  EXPECT_EQ(FailingAllocations, 0);
+  FailingAllocations = 0;
+  EXPECT_FALSE(g.ReadClassicShell());
+  EXPECT_NO_THROW(g.WriteSackOpts(1));
+  EXPECT_TRUE(g.ReadSackOpts());
+}
+
 }  // namespace
+
+void* operator new(std::size_t size) {
+  if (FailingAllocations > 0) {
+    --FailingAllocations;
+    throw std::bad_alloc();
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+
+// Not inlined, so that the compiler sees each block given back to the
+// operator delete that matches its operator new.
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
