@@ -207,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, LauncherFolderTest, ::testing::Values("", "Pro
 // where a program stands that the launcher's command line would start if
 // the folder's name were taken into a Windows path: from a"b the quoted
 // word ends at the inner quote, at the program a beside the folder; a\b
-// would be the folder b in a.
+// would be the folder b in a; a name that code page 1251 cannot hold would
+// read as the folder ?? beside it.
 struct ForbiddenFolder {
   const char* Name;
   const char* Folder;
@@ -246,7 +247,8 @@ TEST_P(LauncherForbiddenFolderTest, EachRequestShowsTheBoxAndStartsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Folders, LauncherForbiddenFolderTest,
                          ::testing::Values(ForbiddenFolder{"Quote", "a\"b", "a"},
-                                           ForbiddenFolder{"Backslash", "a\\b", "a/b/Velmora"}),
+                                           ForbiddenFolder{"Backslash", "a\\b", "a/b/Velmora"},
+                                           ForbiddenFolder{"OutsideCodePage", "\xE7\xA8\x8B\xE5\xBA\x8F", "??/Velmora"}),
                          [](const ::testing::TestParamInfo<ForbiddenFolder>& info) { return info.param.Name; });
 
 TEST_F(LauncherTest, LaunchVelmoraStartsItOnceEachTime) {
