@@ -20,6 +20,10 @@ void GuardedSelection::setCurrentIndex(const QModelIndex& index, QItemSelectionM
 }
 
 void GuardedSelection::select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) {
+  // The current node stays selected, as in a tree view on Windows: a click on
+  // the empty area would clear the selection, a Ctrl+click deselect it.
+  const QModelIndex current = currentIndex();
+  if (current.isValid() && (!selection.contains(current) || (command & (Deselect | Toggle)))) return;
   for (const QModelIndex& index : selection.indexes())
     if (index.row() != currentIndex().row() || index.parent() != currentIndex().parent()) return;
   QItemSelectionModel::select(selection, command);

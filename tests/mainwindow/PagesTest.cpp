@@ -12,6 +12,7 @@
 #include <QStyleOptionViewItem>
 
 #include <ctime>
+#include <ostream>
 
 namespace velmora::test {
 namespace {
@@ -71,6 +72,42 @@ TEST_F(PagesTest, SwitchingPagesDisablesRestore) {
   ClickNode(Window, 7);
   EXPECT_FALSE(Window->restoreSpeedButton->isEnabled());
 }
+
+// A click that would leave the tree with no node selected, as a tree view on
+// Windows never is: on its empty area, also with Ctrl, and Ctrl on the node.
+struct KeptSelectionCase {
+  const char* Name;
+  bool OnNode;
+  Qt::KeyboardModifiers Keys;
+};
+
+void PrintTo(const KeptSelectionCase& c, std::ostream* out) { *out << c.Name; }
+
+class TreeSelectionTest : public MainWindowTest, public ::testing::WithParamInterface<KeptSelectionCase> {};
+
+TEST_P(TreeSelectionTest, TheShownPagesNodeStaysSelected) {
+  QTreeWidget* tree = Window->MuneTreeView;
+  ClickNode(Window, 2);
+  const QRect last = tree->visualItemRect(Node(tree, 8));
+  const QPoint empty(last.center().x(), last.bottom() + 30);
+  ASSERT_EQ(tree->itemAt(empty), nullptr);
+  const QPoint at = GetParam().OnNode ? tree->visualItemRect(Node(tree, 2)).center() : empty;
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, GetParam().Keys, at);
+  EXPECT_EQ(tree->currentItem(), Node(tree, 2));
+  EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{Node(tree, 2)});
+  for (int page = 0; page < 9; ++page) EXPECT_EQ(Control(Window, kPages[page])->isVisible(), page == 2) << kPages[page];
+  EXPECT_EQ(Window->InfoStaticText->text(), Node(tree, 2)->text(0));
+  // The keyboard goes on from the node.
+  QTest::keyClick(tree, Qt::Key_Down);
+  EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{Node(tree, 3)});
+  EXPECT_TRUE(Control(Window, kPages[3])->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, TreeSelectionTest,
+                         ::testing::Values(KeptSelectionCase{"EmptyArea", false, {}},
+                                           KeptSelectionCase{"EmptyAreaWithCtrl", false, Qt::ControlModifier},
+                                           KeptSelectionCase{"NodeWithCtrl", true, Qt::ControlModifier}),
+                         [](const ::testing::TestParamInfo<KeptSelectionCase>& info) { return info.param.Name; });
 
 // The drawing handler gives the font each node is drawn with.
 TEST_F(PagesTest, OverviewNodesAreBold) {

@@ -14,7 +14,7 @@ namespace framework {
 
 // A view's selection: every change of the current node is offered to the
 // changing handler first, and a refused change leaves the selection as it
-// was.
+// was. Once there is a current node, it is the one selected node.
 class GuardedSelection : public QItemSelectionModel {
  public:
   GuardedSelection(QAbstractItemModel* model, QObject* parent, std::function<bool(const QModelIndex&)> changing);
