@@ -7,6 +7,7 @@
 
 #include <framework/Application.h>
 #include <framework/Dialogs.h>
+#include <framework/MenuBarKeys.h>
 #include <framework/Png.h>
 
 #include <windows.h>
@@ -43,6 +44,7 @@ TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, std::shared_ptr<B
   ToolButton2->setIcon(QPixmap::fromImage(framework::PngResource(pictures::HelpNext())));
   ToolButton3->setIcon(QPixmap::fromImage(framework::PngResource(pictures::HelpContent())));
   HelpBrouser->document()->setDocumentMargin(10);
+  new framework::MenuBarKeys(MainMenu1);
 
   HelpBrouser->BeforeNavigate2 = framework::Handler(
       [this](QObject* sender, const std::string& url, bool& cancel) { HelpBrouserBeforeNavigate2(sender, url, cancel); });

@@ -24,6 +24,7 @@
 #include <framework/Events.h>
 #include <framework/ItemViewEvents.h>
 #include <framework/Jpeg.h>
+#include <framework/MenuBarKeys.h>
 #include <framework/Png.h>
 
 #include <QCloseEvent>
@@ -101,6 +102,7 @@ TMainWindowForm::TMainWindowForm(QWidget* owner) : QMainWindow(owner) {
     page->hide();
   RememberSpinTexts();
   ConnectHandlers();
+  new framework::MenuBarKeys(MainMenu);
 }
 
 TMainWindowForm::~TMainWindowForm() {

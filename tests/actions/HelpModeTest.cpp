@@ -347,6 +347,34 @@ TEST_F(HelpModeTest, ShiftF1SwitchesTheModeOnAndOff) {
   ExpectModeOff();
 }
 
+// The menus work as usual in the mode, from the keyboard too: What's this?
+// chosen there switches it, and leaving the menu bar leaves it on.
+TEST_F(HelpModeTest, WhatsThisIsChosenFromTheKeyboard) {
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window));
+  const auto press = [this](Qt::Key key) { QTest::keyClick(Window->windowHandle(), key); };
+  ClickNode(2);
+  ForgetTopicPage();
+  press(Qt::Key_F10);
+  press(Qt::Key_Left);
+  press(Qt::Key_Down);
+  ASSERT_EQ(QApplication::activePopupWidget(), Window->MHelp);
+  EXPECT_EQ(Window->MHelp->activeAction(), Window->MHelpN);
+  press(Qt::Key_Down);
+  ASSERT_EQ(Window->MHelp->activeAction(), Window->MWhatisit);
+  press(Qt::Key_Return);
+  ExpectModeOn();
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  press(Qt::Key_Alt);
+  press(Qt::Key_Escape);
+  ExpectModeOn();
+  EXPECT_EQ(ShownTopic(), std::nullopt);
+  EXPECT_EQ(Window->MuneTreeView->currentItem(), Node(Window->MuneTreeView, 2));
+  ClickNode(8);
+  ExpectTopicShown(11);
+  ExpectModeOff();
+}
+
 class LeftAlone : public HelpModeTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
 
 TEST_P(LeftAlone, ByTheModeWhichStaysOn) {

@@ -1,9 +1,9 @@
 # shellcheck shell=bash
-# Sourced by the end-to-end geometry runs, with the built program and the
-# program folder laid out by the build as arguments: an X server of
-# the run's own with openbox as window manager, a machine and program folder
-# of the run's own, and the outer frames of windows as the window manager
-# shows them.
+# Sourced by the end-to-end runs under a window manager, with the built
+# program and the program folder laid out by the build as arguments: an X
+# server of the run's own with openbox as window manager, a machine and
+# program folder of the run's own, and the outer frames of windows as the
+# window manager shows them.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/x11/xserver.sh"
 

@@ -8,6 +8,7 @@
 
 #include <framework/Cursor.h>
 #include <framework/HtmlView.h>
+#include <framework/MenuBarKeys.h>
 #include <framework/Text.h>
 
 #include <QCursor>
@@ -347,6 +348,41 @@ TEST_F(Viewer, ExitHidesTheViewerAndTheNextOpeningStartsAfresh) {
   EXPECT_EQ(Window->frameGeometry(), QRect(0, 0, 800, 600));
   ExpectHistory({0}, 0);
   ExpectButtons(false, false);
+}
+
+// The viewer's menu bar takes the keyboard as the main window's does: F10 or
+// Alt selects File, Right and Left move, Down opens, Esc goes back.
+TEST_F(Viewer, TheMenusAreReachedFromTheKeyboard) {
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  auto* keys = Window->MainMenu1->findChild<framework::MenuBarKeys*>();
+  ASSERT_NE(keys, nullptr);
+  const auto press = [this](Qt::Key key) { QTest::keyClick(Window->windowHandle(), key); };
+  Link(12);
+  ASSERT_TRUE(Shows(12));
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  press(Qt::Key_Alt);
+  EXPECT_EQ(keys->Selected(), Window->File->menuAction());
+  press(Qt::Key_Right);
+  EXPECT_EQ(keys->Selected(), Window->Information->menuAction());
+  press(Qt::Key_Down);
+  ASSERT_EQ(QApplication::activePopupWidget(), Window->Information);
+  EXPECT_EQ(Window->Information->activeAction(), Window->About);
+  press(Qt::Key_Escape);
+  EXPECT_EQ(keys->Selected(), Window->Information->menuAction());
+  press(Qt::Key_Escape);
+  EXPECT_EQ(keys->Selected(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), focused);
+  // File's Content, from the keyboard, is a step like a link.
+  press(Qt::Key_F10);
+  press(Qt::Key_Down);
+  ASSERT_EQ(QApplication::activePopupWidget(), Window->File);
+  EXPECT_EQ(Window->File->activeAction(), Window->Content);
+  press(Qt::Key_Return);
+  EXPECT_TRUE(Shows(0));
+  ExpectHistory({0, 12, 0}, 2);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(Viewer, AboutBoxShowsTheViewerAndOpensTheMakersWebSite) {
