@@ -16,6 +16,7 @@
 
 TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
   setupUi(this);
+  framework::MarkForm(this);
   Image1->setPixmap(QPixmap::fromImage(framework::JpegResource(QStringLiteral(":/about.jpg"))));
   StaticText6->setText(framework::ToQt(maker::MailAddress));
   StaticText2->setText(framework::ToQt(maker::WebSite));

@@ -15,6 +15,7 @@ QPointer<TFormHelpAbout> FormHelpAbout;
 TFormHelpAbout::TFormHelpAbout(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
   setupUi(this);
+  framework::MarkForm(this);
   StaticText1->setText(framework::ToQt(maker::WebSite));
   framework::SetControlCursor(StaticText1, crHandPoint);
   framework::OnClick(StaticText1, [this](QObject* sender) { StaticText1Click(sender); });

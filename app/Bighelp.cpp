@@ -40,6 +40,7 @@ TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, const char* folde
 TFormHelpBig::TFormHelpBig(QWidget* owner, const char* colour, std::shared_ptr<BaseHtmlHelp> book)
     : QMainWindow(owner), PageColour(colour), HelpBook(std::move(book)) {
   setupUi(this);
+  framework::MarkForm(this);
   ToolButton1->setIcon(QPixmap::fromImage(framework::PngResource(pictures::HelpBack())));
   ToolButton2->setIcon(QPixmap::fromImage(framework::PngResource(pictures::HelpNext())));
   ToolButton3->setIcon(QPixmap::fromImage(framework::PngResource(pictures::HelpContent())));

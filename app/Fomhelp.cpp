@@ -2,6 +2,7 @@
 
 #include "BaseHtmlHelp/BaseHtmlHelp.h"
 
+#include <framework/Application.h>
 #include <framework/Dialogs.h>
 #include <framework/Events.h>
 
@@ -22,6 +23,7 @@ TFormHelp::TFormHelp(QWidget* owner, const char* colour, std::shared_ptr<BaseHtm
       PageColour(colour),
       HelpBook(std::move(book)) {
   setupUi(this);
+  framework::MarkForm(this);
   // A page margin of 15 pixels, as the help pages expect of a browser, keeps
   // the text clear of the parts of the browser that lie outside the window.
   WebBrowser1->document()->setDocumentMargin(15);

@@ -6,6 +6,7 @@
 #include "Bighelp.h"
 #include "Fomhelp.h"
 #include "Pictures.h"
+#include "StartupReads.h"
 #include "UiTexts.h"
 #include "WindowFrame.h"
 #include "WindowmainTopics.h"
@@ -14,10 +15,8 @@
 #include "Zoltforum.h"
 #include "Zoltsecurity.h"
 
-#include "Catalog.h"
 #include "ErrorLog/ErrorLog.h"
 #include "History.h"
-#include "Localization/Localization.h"
 #include "SIniFile/SIniFile.h"
 
 #include <framework/Application.h>
@@ -37,8 +36,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <future>
-#include <thread>
 
 TMainWindowForm* MainWindowForm = nullptr;
 
@@ -54,16 +51,6 @@ constexpr int ResetImage = 11;
 constexpr int HelpBookImage = 12;
 constexpr int ZoltSecurityImage = 13;
 constexpr int ZoltEyeImage = 14;
-
-// Keeps what work gives in the promise, or what it throws.
-template <class T, class Work>
-void Fulfil(std::promise<T>& promise, Work work) {
-  try {
-    promise.set_value(work());
-  } catch (...) {
-    promise.set_exception(std::current_exception());
-  }
-}
 
 }  // namespace
 
@@ -212,25 +199,10 @@ void TMainWindowForm::FormCreate(QObject*) {
     ExitProcess(0);
   }
   CurrentLanguage = SIniFileClass(ProgramFolder + "Velmora.ini").GetValue("CURRENT LOCALIZATION");
-  // The language's help book, then the registry's settings, are read on a
-  // thread of their own while the language menu, the texts and the help
-  // windows are made; nothing writes the registry meanwhile. A language
-  // that the texts' load refuses reads no book: that load fails first.
-  std::promise<std::shared_ptr<BaseHtmlHelp>> book;
-  std::promise<OPTIMIZATION_DATA> current;
-  std::future<std::shared_ptr<BaseHtmlHelp>> bookRead = book.get_future();
-  std::future<OPTIMIZATION_DATA> currentRead = current.get_future();
-  const std::jthread reader([&book, &current, language = CurrentLanguage] {
-    Fulfil(book, [&] { return Localization::IsLanguageName(language) ? ReadHelpBook(language) : nullptr; });
-    Fulfil(current, [] {
-      OPTIMIZATION_DATA data;
-      ReadCurrentSettings(&data);
-      return data;
-    });
-  });
+  StartupReads reads(&ReadHelpBook, CurrentLanguage);
   BuildLanguageMenu();
-  LoadLocalization(std::move(bookRead));
-  ShowCurrentSettings(currentRead.get());
+  LoadLocalization(reads.Book());
+  ShowCurrentSettings(reads.Settings());
 }
 
 namespace {

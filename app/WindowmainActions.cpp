@@ -7,6 +7,7 @@
 #include "WindowmainTopics.h"
 
 #include "Catalog.h"
+#include "GHistory.h"
 #include "History.h"
 #include "SystemTools.h"
 
@@ -21,22 +22,25 @@ using framework::BusyCursor;
 
 namespace {
 
-// What the history store throws for an entry that it does not hold.
-constexpr const char* NoHistoryEvent = "History event doesn't exist";
+// What the history store threw, as the box shows it: its code as "error N"
+// or its text.
+struct HistoryFailure {
+  std::string Shown;
+  bool NoEvent = false;  // the store holds no entry of the id asked for
+};
 
-// Runs the action and catches what the history store threw: its code as
-// "error N" or its text; empty when the action got through. Anything else
-// passes on.
+// Runs the action and catches what the history store threw; nothing when the
+// action got through. Anything else passes on.
 template <class Action>
-std::string CatchHistoryFailure(Action action) {
+std::optional<HistoryFailure> CatchHistoryFailure(Action action) {
   try {
     action();
   } catch (int code) {
-    return "error " + std::to_string(code);
+    return HistoryFailure{"error " + std::to_string(code)};
   } catch (const char* text) {
-    return text;
+    return HistoryFailure{text, text == GHistory::NoEvent};
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -48,25 +52,22 @@ void TMainWindowForm::ReportHistoryFailure(const std::string& what) {
 
 bool TMainWindowForm::GuardedAction(const std::function<void()>& action, const std::function<void()>& afterwards,
                                     bool busy) {
-  std::string failure;
+  std::optional<HistoryFailure> failure;
   try {
     std::optional<BusyCursor> hourglass;
     if (busy) hourglass.emplace(this);
     failure = CatchHistoryFailure(action);
-    if (failure.empty() && afterwards) afterwards();
+    if (!failure && afterwards) afterwards();
   } catch (const RegistryUnusable& unusable) {
     ReportRegistryFailure(unusable);
     return false;
   }
-  if (failure == NoHistoryEvent) {
-    ReportHistoryFailure("The chosen history entry could not be read (" + failure + ")");
-    return false;
-  }
-  if (!failure.empty()) {
-    ReportHistoryFailure("The current settings could not be stored in the history (" + failure + ")");
-    return false;
-  }
-  return true;
+  if (!failure) return true;
+  if (failure->NoEvent)
+    ReportHistoryFailure("The chosen history entry could not be read (" + failure->Shown + ")");
+  else
+    ReportHistoryFailure("The current settings could not be stored in the history (" + failure->Shown + ")");
+  return false;
 }
 
 // An unusable registry stops Apply and Restore before they store or change

@@ -13,6 +13,7 @@
 
 TFormZoltEye::TFormZoltEye(QWidget* owner) : QDialog(owner) {
   setupUi(this);
+  framework::MarkForm(this);
   Image1->setPixmap(QPixmap::fromImage(framework::JpegResource(QStringLiteral(":/zolteye.jpg"))));
   connect(OKButton, &QPushButton::clicked, this, framework::Handler([this](bool) { OKButtonClick(OKButton); }));
   framework::OnClick(Image1, [this](QObject* sender) { Image1Click(sender); });

@@ -16,6 +16,7 @@
 
 TZoltForumForm::TZoltForumForm(QWidget* owner) : QDialog(owner) {
   setupUi(this);
+  framework::MarkForm(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
   Image1->setPixmap(QPixmap::fromImage(framework::JpegResource(QStringLiteral(":/zoltforum.jpg"))));

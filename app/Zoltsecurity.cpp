@@ -16,6 +16,7 @@
 
 TZoltSecurityForm::TZoltSecurityForm(QWidget* owner) : QDialog(owner) {
   setupUi(this);
+  framework::MarkForm(this);
   // The picture fills its place as far as its proportions allow.
   const QImage picture = framework::JpegResource(QStringLiteral(":/zoltsecurity.jpg"));
   Image1->setPixmap(QPixmap::fromImage(picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));

@@ -4,6 +4,8 @@
 
 #include <win/registry.h>
 
+#include <iterator>
+
 // Reading and writing walk the settings in one fixed order; KernelResident
 // is written before DisablePagingExecutive, which shares its value and so
 // decides it.
@@ -68,6 +70,56 @@ void RequireUsableRegistry() {
   RegCloseKey(key);
 }
 
+using D = OPTIMIZATION_DATA;
+using G = GOptimizations;
+
+// One setting's writer, given its field or fields of the record.
+using SettingWriter = void (*)(G& g, const D& data);
+
+template <auto Writer, auto... Fields>
+void WriteSetting(G& g, const D& data) {
+  (g.*Writer)((data.*Fields)...);
+}
+
+// The writers in the order in which ApplySettings runs them.
+constexpr SettingWriter kWriters[] = {
+    WriteSetting<&G::WriteWaitToKillAppTimeout, &D::WaitToKillAppTimeout>,
+    WriteSetting<&G::WriteAutoEndTasks, &D::AutoEndTasks>,
+    WriteSetting<&G::WriteAutoRestartShell, &D::AutoRestartShell>,
+    WriteSetting<&G::WriteCdromAutoRun, &D::CdromAutoRun>,
+    WriteSetting<&G::WriteClearPageFileAtShutdown, &D::ClearPageFileAtShutdown>,
+    WriteSetting<&G::WriteDefaultSeparateVDM, &D::DefaultSeparateVDM>,
+    WriteSetting<&G::WriteEnableDVDUI, &D::EnableDVDUI>,
+    WriteSetting<&G::WriteNtfsDisable8dot3NameCreation, &D::NtfsDisable8dot3NameCreation>,
+    WriteSetting<&G::WriteHungAppTimeout, &D::HungAppTimeout>,
+    WriteSetting<&G::WriteKernelResident, &D::KernelResident>,
+    WriteSetting<&G::WriteCdfsCache, &D::CdfsCache>,
+    WriteSetting<&G::WriteLargeSystemCache, &D::LargeSystemCache>,
+    WriteSetting<&G::WriteTcp1323Opts, &D::Tcp1323Opts>,
+    WriteSetting<&G::WriteMTU, &D::MTU>,
+    WriteSetting<&G::WriteMinAnimate, &D::MinAnimate>,
+    WriteSetting<&G::WriteEnablePMTUDiscovery, &D::EnablePMTUDiscovery>,
+    WriteSetting<&G::WriteContigFileAllocSize, &D::ContigFileAllocSize>,
+    WriteSetting<&G::WriteNtfsDisableLastAccessUpdate, &D::NtfsDisableLastAccessUpdate>,
+    WriteSetting<&G::WriteIOPageLockLimit, &D::IOPageLockLimit>,
+    WriteSetting<&G::WriteUserInfo, &D::RegisteredOwner, &D::RegisteredOrganization>,
+    WriteSetting<&G::WriteDisablePagingExecutive, &D::DisablePagingExecutive>,
+    WriteSetting<&G::WriteNetworkPrinters, &D::NetworkPrinters>,
+    WriteSetting<&G::WriteNetworkScheduledTasks, &D::NetworkScheduledTasks>,
+    WriteSetting<&G::WriteSackOpts, &D::SackOpts>,
+    WriteSetting<&G::WriteWaitToKillServiceTimeout, &D::WaitToKillServiceTimeout>,
+    WriteSetting<&G::WriteClassicShell, &D::ClassicShell>,
+    WriteSetting<&G::WriteSeparateProcess, &D::SeparateProcess>,
+    WriteSetting<&G::WriteSpecialPollInterval, &D::SpecialPollInterval>,
+    WriteSetting<&G::WriteMenuShowDelay, &D::MenuShowDelay>,
+    WriteSetting<&G::WriteDefaultTTL, &D::DefaultTTL>,
+    WriteSetting<&G::WriteTCPWindowSize, &D::TCPWindowSize>,
+    WriteSetting<&G::WriteAlwaysUnloadDLL, &D::AlwaysUnloadDLL>,
+    WriteSetting<&G::WriteNoInstrumentation, &D::NoInstrumentation>,
+    WriteSetting<&G::WriteLegalNotice, &D::LegalNotice, &D::LegalNoticeCaption, &D::LegalNoticeText>,
+};
+static_assert(std::size(kWriters) == kSettingCount, "every setting has one writer");
+
 // ApplySettings once the registry is known to work. A writer lets out only
 // a failure of the registry's database; the snapshot stays, and the failure
 // tells how far the writers got.
@@ -75,45 +127,11 @@ void ApplyToUsableRegistry(const OPTIMIZATION_DATA& data, uint8_t kind) {
   RecordHistoryEvent(kind);
   GOptimizations& g = *Optimizations;
   int written = 0;
-  const auto write = [&](auto writer, const auto&... fields) {
-    (g.*writer)(fields...);
-    ++written;
-  };
   try {
-    write(&GOptimizations::WriteWaitToKillAppTimeout, data.WaitToKillAppTimeout);
-    write(&GOptimizations::WriteAutoEndTasks, data.AutoEndTasks);
-    write(&GOptimizations::WriteAutoRestartShell, data.AutoRestartShell);
-    write(&GOptimizations::WriteCdromAutoRun, data.CdromAutoRun);
-    write(&GOptimizations::WriteClearPageFileAtShutdown, data.ClearPageFileAtShutdown);
-    write(&GOptimizations::WriteDefaultSeparateVDM, data.DefaultSeparateVDM);
-    write(&GOptimizations::WriteEnableDVDUI, data.EnableDVDUI);
-    write(&GOptimizations::WriteNtfsDisable8dot3NameCreation, data.NtfsDisable8dot3NameCreation);
-    write(&GOptimizations::WriteHungAppTimeout, data.HungAppTimeout);
-    write(&GOptimizations::WriteKernelResident, data.KernelResident);
-    write(&GOptimizations::WriteCdfsCache, data.CdfsCache);
-    write(&GOptimizations::WriteLargeSystemCache, data.LargeSystemCache);
-    write(&GOptimizations::WriteTcp1323Opts, data.Tcp1323Opts);
-    write(&GOptimizations::WriteMTU, data.MTU);
-    write(&GOptimizations::WriteMinAnimate, data.MinAnimate);
-    write(&GOptimizations::WriteEnablePMTUDiscovery, data.EnablePMTUDiscovery);
-    write(&GOptimizations::WriteContigFileAllocSize, data.ContigFileAllocSize);
-    write(&GOptimizations::WriteNtfsDisableLastAccessUpdate, data.NtfsDisableLastAccessUpdate);
-    write(&GOptimizations::WriteIOPageLockLimit, data.IOPageLockLimit);
-    write(&GOptimizations::WriteUserInfo, data.RegisteredOwner, data.RegisteredOrganization);
-    write(&GOptimizations::WriteDisablePagingExecutive, data.DisablePagingExecutive);
-    write(&GOptimizations::WriteNetworkPrinters, data.NetworkPrinters);
-    write(&GOptimizations::WriteNetworkScheduledTasks, data.NetworkScheduledTasks);
-    write(&GOptimizations::WriteSackOpts, data.SackOpts);
-    write(&GOptimizations::WriteWaitToKillServiceTimeout, data.WaitToKillServiceTimeout);
-    write(&GOptimizations::WriteClassicShell, data.ClassicShell);
-    write(&GOptimizations::WriteSeparateProcess, data.SeparateProcess);
-    write(&GOptimizations::WriteSpecialPollInterval, data.SpecialPollInterval);
-    write(&GOptimizations::WriteMenuShowDelay, data.MenuShowDelay);
-    write(&GOptimizations::WriteDefaultTTL, data.DefaultTTL);
-    write(&GOptimizations::WriteTCPWindowSize, data.TCPWindowSize);
-    write(&GOptimizations::WriteAlwaysUnloadDLL, data.AlwaysUnloadDLL);
-    write(&GOptimizations::WriteNoInstrumentation, data.NoInstrumentation);
-    write(&GOptimizations::WriteLegalNotice, data.LegalNotice, data.LegalNoticeCaption, data.LegalNoticeText);
+    for (SettingWriter writer : kWriters) {
+      writer(g, data);
+      ++written;
+    }
   } catch (RegistryUnusable& failure) {
     failure.SnapshotKept = true;
     failure.Written = written;

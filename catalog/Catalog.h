@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-// The settings that ApplySettings writes, one writer each.
-const int kSettingCount = 34;
+// The settings that ApplySettings writes, one writer each; its table of
+// writers is checked against this count when it is compiled.
+constexpr int kSettingCount = 34;
 
 // Thrown by ApplySettings and RestoreHistoryEvent when the machine's registry
 // cannot be used (its database has failed), as opposed to one key refused to

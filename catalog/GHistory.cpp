@@ -8,9 +8,10 @@
 
 #include <ctime>
 
+const char* const GHistory::NoEvent = "History event doesn't exist";
+
 namespace {
 
-const char* const kNoEvent = "History event doesn't exist";
 const char* const kNoFirstCall = "Call GHistory::GetFirstEvent() first";
 const char* const kEventExists = "History event already exists";
 const char* const kNotCleared = "History cannot be cleared";
@@ -120,12 +121,12 @@ void GHistory::GetEvent(int id, HistoryObject& event) {
   XFSWrapper& store = MountedStore();
   try {
     const XFSWrapper::ClosingScope closing(store);
-    if (!store.OpenRecord(id)) throw kNoEvent;
+    if (!store.OpenRecord(id)) throw NoEvent;
     event.Deleted = ReadWord(store);
     event.Time = ReadWord(store);
     event.Read(store);
   } catch (const char* text) {
-    throw text == DamagedRecord ? kNoEvent : text;
+    throw text == DamagedRecord ? NoEvent : text;
   }
   event.RecordID = id;
   event.Found = 1;

@@ -56,8 +56,8 @@ class GHistory {
   // back whole are passed over.
   void GetFirstEvent(HistoryObject& event);
   void GetNextEvent(HistoryObject& event);
-  // Fills the event stored under id; throws "History event doesn't exist"
-  // when there is none or it cannot be read back whole.
+  // Fills the event stored under id; throws NoEvent when there is none or it
+  // cannot be read back whole.
   void GetEvent(int id, HistoryObject& event);
   // Deletes every event and starts an empty store, which takes the old one's
   // place whole (a kill at any moment leaves one or the other). When the old
@@ -71,6 +71,9 @@ class GHistory {
   static void ReadWhole(XFSWrapper& store, void* buffer, int length);
   // Thrown by ReadWhole: the record holds fewer bytes than its content says.
   static const char* const DamagedRecord;
+  // Thrown by GetEvent: "History event doesn't exist". Its catchers tell it
+  // from the store's other failures by this address, never by its text.
+  static const char* const NoEvent;
 
   std::unique_ptr<XFSWrapper> Store;  // null only when a Clear left no store that mounts
   int32_t Cursor;

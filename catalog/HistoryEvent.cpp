@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -63,8 +64,12 @@ void WriteWord(XFSWrapper& store, uint32_t value) {
   store.WriteRecord(word, 4);
 }
 
-// Kind, the 24 flags and the 9 numbers: the payload's part before its texts.
-constexpr size_t kFixedPart = 1 + 24 + 9 * 4;
+// Kind, the flags and the numbers: the payload's part before its texts.
+constexpr size_t kFixedPart = 1 + std::size(kFlags) + 4 * std::size(kNumbers);
+// The stored record's texts begin at byte 69, after the deleted word, the
+// time, Kind, 24 flags and 9 numbers: a change of the tables would change
+// the format of every history already stored.
+static_assert(8 + kFixedPart == 69 && std::size(kTexts) == 4, "the stored record keeps its layout");
 
 // The payload of the open record, taken apart in memory. It is read from the
 // store as far as the payload is known to reach: Kind, the flags, the numbers
@@ -100,7 +105,7 @@ class Payload {
   }
 
  private:
-  static constexpr size_t kLeast = kFixedPart + 4 * 4;
+  static constexpr size_t kLeast = kFixedPart + 4 * std::size(kTexts);
   static constexpr size_t kFirstPiece = 512;
 
   // Reads on towards the end the payload is known to reach, at least to

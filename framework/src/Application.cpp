@@ -21,18 +21,20 @@ std::unordered_map<const QObject*, std::unique_ptr<platform::WindowRegistration>
 // The forms that CreateForm made, in the order it made them.
 std::vector<QPointer<QWidget>> Forms;
 
-// A window of the program's own (a form class of ours, which Qt's class names
-// never are), not a menu or a tool tip.
+// The property that marks a window as one of the program's forms.
+constexpr char kFormMark[] = "framework.form";
+
+// A window marked as one of the program's forms, whatever its class is
+// called; never a menu, a tool tip or another window that Qt makes, nor a
+// marked form placed inside another window.
 bool IsForm(const QObject* object) {
-  if (!object->isWidgetType()) return false;
-  const QWidget* widget = static_cast<const QWidget*>(object);
-  if (!widget->isWindow()) return false;
-  const Qt::WindowType type = widget->windowType();
-  if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop) return false;
-  return widget->metaObject()->className()[0] != 'Q';
+  return object->isWidgetType() && static_cast<const QWidget*>(object)->isWindow() &&
+         object->property(kFormMark).toBool();
 }
 
 }  // namespace
+
+void framework::MarkForm(QWidget* form) { form->setProperty(kFormMark, true); }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   Application = this;

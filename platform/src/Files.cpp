@@ -2,11 +2,13 @@
 
 #include <platform/Paths.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,19 +35,22 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+// What the stream hands on goes to the file in one write, so that a block
+// appended by one writer never has another's between its pieces.
 ssize_t TextWrite(void* cookie, const char* buf, size_t size) {
   auto* stream = static_cast<TextStream*>(cookie);
-  char out[8192];
-  size_t used = 0;
-  for (size_t i = 0; i < size; ++i) {
-    if (used + 2 > sizeof out) {
-      if (!WriteAll(stream->Fd, out, used)) return -1;
-      used = 0;
-    }
-    if (buf[i] == '\n') out[used++] = '\r';
-    out[used++] = buf[i];
+  std::string out;
+  try {
+    out.reserve(size + static_cast<size_t>(std::count(buf, buf + size, '\n')));
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return -1;
   }
-  if (!WriteAll(stream->Fd, out, used)) return -1;
+  for (size_t i = 0; i < size; ++i) {
+    if (buf[i] == '\n') out += '\r';
+    out += buf[i];
+  }
+  if (!WriteAll(stream->Fd, out.data(), out.size())) return -1;
   return static_cast<ssize_t>(size);
 }
 

@@ -39,6 +39,9 @@ void AppendErrorLog(const std::string& logPath, const char* source, unsigned lon
   const std::string entry = EntryHead(source, line) + message + "\n\n";
   FILE* log = WinFopen(logPath.c_str(), "a");
   if (log == nullptr) throw 10;
+  // Unbuffered, the entry reaches the file in one write at its end: entries
+  // that threads or programs sharing the folder append at once stay whole.
+  std::setvbuf(log, nullptr, _IONBF, 0);
   std::fwrite(entry.data(), 1, entry.size(), log);
   std::fclose(log);
 }

@@ -15,7 +15,8 @@ extern std::string LastErrorText;
 std::string ProgramFolderOf(const std::string& programPath);
 
 // Appends one entry to the log at logPath; throws the integer 10 when the log
-// cannot be opened (nothing is written then).
+// cannot be opened (nothing is written then). Any thread may append, and so
+// may other programs: each entry is written whole, in one piece.
 void AppendErrorLog(const std::string& logPath, const char* source, unsigned long line,
                     const std::string& message);
 

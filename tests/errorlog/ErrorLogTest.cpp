@@ -6,10 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <latch>
 #include <regex>
+#include <set>
 #include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +91,113 @@ TEST(ErrorLog, ReadOnlyLogIsLeftAsItWas) {
                                                                    std::filesystem::perms::group_read);
   EXPECT_THROW(AppendErrorLog(ProgramFolder + "errorlog.txt", "source", 1, "message"), int);
   EXPECT_EQ(ReadHostFile(machine.Program / "errorlog.txt"), "old");
+}
+
+// Entries of two writers appended at once: each writer's message is lines of
+// its own letter, long enough that an entry written in pieces has the other
+// writer's pieces between them.
+constexpr int kWriterEntries = 100;
+
+const char* WriterSource(char letter) { return letter == 'A' ? "writer A" : "writer B"; }
+
+std::string WriterMessage(char letter, int number) {
+  const std::string line = std::string(99, letter) + "\n";
+  std::string message;
+  for (int i = 0; i < 400; ++i) message += line;
+  return message + std::to_string(number);
+}
+
+void AppendWriterEntries(char letter) {
+  for (int number = 0; number < kWriterEntries; ++number)
+    AppendErrorLog(ProgramFolder + "errorlog.txt", WriterSource(letter), static_cast<unsigned long>(number),
+                   WriterMessage(letter, number));
+}
+
+// The text as a text-mode stream stores it.
+std::string InTextMode(const std::string& text) {
+  std::string stored;
+  for (char c : text) stored += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return stored;
+}
+
+// What is wrong with the log that writers A and B appended to, each its
+// kWriterEntries entries: every entry must be a date line and then exactly
+// what one writer appended, and every entry of each must be there once.
+std::string BrokenEntries(const std::string& log) {
+  std::set<std::string> seen;
+  size_t at = 0;
+  while (at < log.size()) {
+    const std::string where = " at byte " + std::to_string(at);
+    if (!std::regex_match(log.substr(at, 24), kDateLine) || log.compare(at + 24, 2, "\r\n") != 0)
+      return "no date line" + where;
+    at += 26;
+    const std::string head = log.substr(at, 14);
+    if (head != "writer A line " && head != "writer B line ") return "no writer" + where;
+    const char letter = log[at + 7];
+    const int number = std::atoi(log.c_str() + at + 14);
+    const std::string entry = InTextMode(std::string(WriterSource(letter)) + " line " + std::to_string(number) +
+                                         ": " + WriterMessage(letter, number) + "\n\n");
+    if (log.compare(at, entry.size(), entry) != 0) return "entry " + head + std::to_string(number) + " broken" + where;
+    if (!seen.insert(head + std::to_string(number)).second) return "entry " + head + std::to_string(number) + " twice";
+    at += entry.size();
+  }
+  if (seen.size() != 2 * kWriterEntries) return std::to_string(seen.size()) + " entries";
+  return {};
+}
+
+TEST(ErrorLog, EntriesAppendedByTwoThreadsAtOnceStayWhole) {
+  TestMachine machine;
+  std::latch start(2);
+  std::string failed;
+  const auto writer = [&](char letter) {
+    start.arrive_and_wait();
+    try {
+      AppendWriterEntries(letter);
+    } catch (int code) {
+      failed = "writer " + std::string(1, letter) + " got " + std::to_string(code);
+    }
+  };
+  {
+    const std::jthread a(writer, 'A');
+    const std::jthread b(writer, 'B');
+  }
+  ASSERT_EQ(failed, "");
+  EXPECT_EQ(BrokenEntries(ReadHostFile(machine.Program / "errorlog.txt")), "");
+}
+
+// Programs that share the program folder share its log.
+TEST(ErrorLog, EntriesAppendedByTwoProgramsAtOnceStayWhole) {
+  TestMachine machine;
+  int ready[2];
+  int go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    ::close(ready[0]);
+    ::close(go[1]);
+    char byte = 0;
+    const bool started = ::write(ready[1], "r", 1) == 1 && ::read(go[0], &byte, 1) == 0;
+    try {
+      if (started) AppendWriterEntries('B');
+    } catch (...) {
+      ::_exit(2);
+    }
+    ::_exit(started ? 0 : 3);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char byte = 0;
+  const bool otherReady = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  ::close(go[1]);  // both start now
+  AppendWriterEntries('A');
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  ASSERT_TRUE(otherReady);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(BrokenEntries(ReadHostFile(machine.Program / "errorlog.txt")), "");
 }
 
 TEST(LastErrorText, HoldsOnlyTheLatestEntryWithOneNewline) {

@@ -29,6 +29,13 @@ class TSampleForm : public QWidget {
   QObject* CreatedBy = nullptr;
 };
 
+// A form whose class is named as Qt's own classes are.
+class QuarterForm : public QWidget {
+  Q_OBJECT
+ public:
+  explicit QuarterForm(QWidget* owner) : QWidget(owner) { setWindowTitle(u"Квартал"_qs); }
+};
+
 // A control whose own mouse handling fails, outside any connected handler.
 class FailingWidget : public QWidget {
  protected:
@@ -153,6 +160,8 @@ TEST_F(ApplicationTest, RunShowsTheMainFormAndEndsWhenItCloses) {
 TEST_F(ApplicationTest, ClosingTheLastVisibleWindowWhileTheMainFormIsHiddenDoesNotEndTheApplication) {
   TSampleForm mainForm(nullptr);
   TSampleForm helper(nullptr);
+  framework::MarkForm(&mainForm);
+  framework::MarkForm(&helper);
   Application->MainForm = &mainForm;
   bool runningAfterHelperClosed = false;
   QTimer::singleShot(0, [&] {
@@ -172,6 +181,8 @@ TEST_F(ApplicationTest, ClosingTheLastVisibleWindowWhileTheMainFormIsHiddenDoesN
 TEST_F(ApplicationTest, MinimizeHidesTheFormsAndRestoreShowsTheMainForm) {
   TSampleForm mainForm(nullptr);
   TSampleForm helper(nullptr);
+  framework::MarkForm(&mainForm);
+  framework::MarkForm(&helper);
   Application->MainForm = &mainForm;
   mainForm.show();
   helper.show();
@@ -186,6 +197,7 @@ TEST_F(ApplicationTest, MinimizeHidesTheFormsAndRestoreShowsTheMainForm) {
 
 TEST_F(ApplicationTest, AShownFormIsFoundByItsClassAndTitleUntilItIsDestroyed) {
   auto form = std::make_unique<TSampleForm>(nullptr);
+  framework::MarkForm(form.get());
   EXPECT_EQ(FindWindowA("TSampleForm", "Образец"), nullptr) << "not before its first showing";
   form->show();
   EXPECT_NE(FindWindowA("TSampleForm", "Образец"), nullptr);
@@ -201,10 +213,30 @@ TEST_F(ApplicationTest, AShownFormIsFoundByItsClassAndTitleUntilItIsDestroyed) {
 TEST_F(ApplicationTest, QtsOwnWindowsAndChildWidgetsAreNotRegistered) {
   QWidget plain;
   auto* child = new TSampleForm(&plain);
+  framework::MarkForm(child);
   plain.show();
   child->show();
   EXPECT_EQ(FindWindowA("QWidget", nullptr), nullptr);
   EXPECT_EQ(FindWindowA("TSampleForm", nullptr), nullptr);
+}
+
+TEST_F(ApplicationTest, AFormThatCreateFormMadeIsRegisteredWhateverItsClassIsCalled) {
+  QuarterForm* form = nullptr;
+  Application->CreateForm(form);
+  form->show();
+  EXPECT_NE(FindWindowA("QuarterForm", "Квартал"), nullptr);
+  Application->Minimize();
+  EXPECT_FALSE(form->isVisible());
+  delete form;
+  EXPECT_EQ(FindWindowA("QuarterForm", nullptr), nullptr);
+}
+
+TEST_F(ApplicationTest, AWindowThatIsNoFormIsNotRegisteredWhateverItsClassIsCalled) {
+  TSampleForm window(nullptr);
+  window.show();
+  EXPECT_EQ(FindWindowA("TSampleForm", nullptr), nullptr);
+  Application->Minimize();
+  EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ class TPaintedForm : public QWidget {
 class TrayIconTest : public ::testing::Test {
  protected:
   TrayIconTest() {
+    framework::MarkForm(&Form);
     Application->MainForm = &Form;
     Tray.SetPopupMenu(&Menu);
     Menu.addAction(QStringLiteral("Item"));

@@ -19,11 +19,21 @@ class Exception : public std::exception {
   std::string Text;
 };
 
+namespace framework {
+
+// Makes the window one of the program's forms, before it is first shown: it
+// is then registered for FindWindowA and hidden by TApplication::Minimize.
+// CreateForm marks the forms it makes; a form made otherwise marks itself.
+void MarkForm(QWidget* form);
+
+}  // namespace framework
+
 class TApplication : public QApplication {
   Q_OBJECT
  public:
-  // Also registers every top-level form, while it exists from its first
-  // showing on, as a window of its class name and title for FindWindowA.
+  // Also registers every form (framework::MarkForm), while it exists from
+  // its first showing on, as a window of its class name and title for
+  // FindWindowA.
   TApplication(int& argc, char** argv);
   ~TApplication() override;
 
@@ -31,12 +41,14 @@ class TApplication : public QApplication {
   void SetTitle(const std::string& title);
   const std::string& Title() const { return AppTitle; }
 
-  // Constructs a form with no owner, runs its FormCreate(Sender) when it has
-  // one, and makes the first form created the main form. The application
-  // destroys the forms it created that still exist when it ends.
+  // Constructs a form with no owner, marks it as a form, runs its
+  // FormCreate(Sender) when it has one, and makes the first form created the
+  // main form. The application destroys the forms it created that still
+  // exist when it ends.
   template <class T>
   void CreateForm(T*& form) {
     form = new T(nullptr);
+    framework::MarkForm(form);
     Adopt(form);
     if (MainForm == nullptr) MainForm = form;
     if constexpr (requires { form->FormCreate(form); }) form->FormCreate(form);
