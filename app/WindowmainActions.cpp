@@ -137,7 +137,17 @@ void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
   if (ShowBox(UiText(UiKey::DAgreeRestoreStr), UiText(UiKey::NAgreeRestoreStr), MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
     return;
   const int id = HistoryEvents[HistoryListView->indexOfTopLevelItem(selected.front())].RecordID;
-  if (!GuardedAction([id] { RestoreHistoryEvent(id); }, {}, /*busy=*/false)) return;
+  const auto restore = [id] {
+    try {
+      RestoreHistoryEvent(id);
+    } catch (const char* text) {
+      // The entry may have gone with another program's Delete-all: the list
+      // then shows the history as it is stored now.
+      if (std::string(text) == NoHistoryEvent) LoadHistoryEvents();
+      throw;
+    }
+  };
+  if (!GuardedAction(restore, {}, /*busy=*/false)) return;
   ShowBox(UiText(UiKey::DRestoreStr), UiText(UiKey::NRestoreStr), MB_ICONINFORMATION);
   ShowCurrentSettings();
 }

@@ -81,6 +81,15 @@ bool StoreFile::Flush() {
   return true;
 }
 
+bool StoreFile::IsAt(const std::string& folder, const char* name) const {
+  bool created;
+  const StoreFile named = OpenStoreFile(folder, name, false, created);
+  BY_HANDLE_FILE_INFORMATION mine{}, there{};
+  return named && GetFileInformationByHandle(Handle, &mine) && GetFileInformationByHandle(named.Handle, &there) &&
+         mine.dwVolumeSerialNumber == there.dwVolumeSerialNumber && mine.nFileIndexHigh == there.nFileIndexHigh &&
+         mine.nFileIndexLow == there.nFileIndexLow;
+}
+
 StoreFile OpenStoreFile(const std::string& folder, const char* name, bool create, bool& created) {
   const std::string path = PathOf(folder, name);
   StoreFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -34,6 +34,9 @@ class StoreFile {
   // Makes what was written since the last flush durable; nothing to do when
   // nothing was. False when the disk did not take it.
   bool Flush();
+  // Whether folder/name is this very file: false once the name was removed
+  // or another file took it, or when nothing can be opened there.
+  bool IsAt(const std::string& folder, const char* name) const;
 
  private:
   HANDLE Handle = INVALID_HANDLE_VALUE;

@@ -23,6 +23,8 @@ class XBinaryTree {
   explicit XBinaryTree(const std::string& folder);
   XBinaryTree(const XBinaryTree&) = delete;
   XBinaryTree& operator=(const XBinaryTree&) = delete;
+  XBinaryTree(XBinaryTree&&) = default;
+  XBinaryTree& operator=(XBinaryTree&&) = default;
 
   // Value1 (the id) when wantId is set, else Value0 (the start cluster), of
   // the live node with that name; -1 when there is none.

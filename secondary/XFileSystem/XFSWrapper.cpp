@@ -3,6 +3,7 @@
 #include "XFileSystem/ScopeExit.h"
 
 #include <climits>
+#include <utility>
 
 namespace {
 // Where a flush that the disk does not take is reported.
@@ -14,16 +15,48 @@ XFSWrapper::XFSWrapper(const std::string& folder, uint8_t cacheMode, int bufferS
     : ControlAccess(folder + "lock", 0),
       FileSystem(folder, cacheMode, bufferSize, clusterSize, levels),
       NameTree(folder),
-      IDBase(folder) {
+      IDBase(folder),
+      Folder(folder),
+      MountCacheMode(cacheMode),
+      MountBufferSize(bufferSize),
+      MountClusterSize(clusterSize),
+      MountLevels(levels) {
   Reconcile();
 }
 
 // Between two holds other processes may change the store, so what the
-// store's parts know of it is looked at again once a hold begins.
+// store's parts know of it is looked at again once a hold begins, and so is
+// which store stands in the folder. A record that CreateRecord left open
+// without the lock keeps the store it was found in until it is closed.
 void XFSWrapper::Acquire() {
   if (Holds++ != 0) return;
   Lock(1);
   Forget();
+  if (State != kClosed || FileSystem.InPlace(Folder)) return;
+  try {
+    Remount();
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+// The new store's parts are taken over whole, or not at all.
+void XFSWrapper::Remount() {
+  XFileSystem fileSystem(Folder, MountCacheMode, MountBufferSize, MountClusterSize, MountLevels);
+  XBinaryTree nameTree(Folder);
+  XIDBase idBase(Folder);
+  std::swap(FileSystem, fileSystem);
+  std::swap(NameTree, nameTree);
+  std::swap(IDBase, idBase);
+  try {
+    Reconcile();
+  } catch (...) {
+    std::swap(FileSystem, fileSystem);
+    std::swap(NameTree, nameTree);
+    std::swap(IDBase, idBase);
+    throw;
+  }
 }
 
 // Records are looked at in id order, so that of two records running through

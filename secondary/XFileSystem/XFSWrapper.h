@@ -52,6 +52,13 @@ class XFSWrapper : public ControlAccess {
   };
 
   // folder without a trailing separator; its lock file is folder + "lock".
+  // Each hold that begins when none is held looks whether the store in the
+  // folder is still the one mounted; when another process put a new one in
+  // its place (a Delete-all), that one is mounted instead, under the lock,
+  // before any record is read or written, and the store held so far is
+  // closed. A new store that cannot be mounted fails the hold with its code
+  // and leaves the old one mounted, to be looked at again by the next hold.
+  // Without a lock file the look is taken all the same.
   // A record that does not read back whole from its clusters, or that runs
   // through a cluster of a record before it, is taken out of use for good:
   // its entry is freed and its id never offered again, and its clusters
@@ -120,8 +127,17 @@ class XFSWrapper : public ControlAccess {
   bool Creating = false;
   std::vector<uint8_t> Unwritten;
 
+  // The constructor's arguments, for mounting the store that takes the
+  // folder's place.
+  std::string Folder;
+  uint8_t MountCacheMode;
+  int MountBufferSize;
+  int MountClusterSize;
+  uint8_t MountLevels;
+
   void Acquire();
   bool Release();
+  void Remount();
   void Reconcile();
   void Retire(int id);
   void ReleaseRecordHold();

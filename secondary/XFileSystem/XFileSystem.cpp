@@ -435,6 +435,8 @@ bool XFileSystem::Shrunk() const {
   return length >= 0 && length < KnownLength;
 }
 
+bool XFileSystem::InPlace(const std::string& folder) const { return DataFile.IsAt(folder, kDataName); }
+
 void XFileSystem::WriteHeader(const ClusterHeader& header, int32_t offset) {
   CurrentCluster = offset;
   CurrentHeader = header;

@@ -59,6 +59,8 @@ class XFileSystem {
               uint8_t levels);
   XFileSystem(const XFileSystem&) = delete;
   XFileSystem& operator=(const XFileSystem&) = delete;
+  XFileSystem(XFileSystem&&) = default;
+  XFileSystem& operator=(XFileSystem&&) = default;
 
   int32_t NewFile(int sizeHint);
   bool OpenFile(int32_t startCluster);
@@ -103,6 +105,10 @@ class XFileSystem {
   // fs is shorter than this object last saw it or made it: something cut it
   // while the store was mounted.
   bool Shrunk() const;
+  // fs in folder is still the data file this object mounted: the store's
+  // other open files were all opened after it, so a store put in the
+  // folder's place during or after the mount shows here.
+  bool InPlace(const std::string& folder) const;
 
   uint32_t ClusterSize(uint8_t sizeClass) const;
   uint8_t SizeClassFor(uint32_t size) const;

@@ -19,6 +19,8 @@ class XIDBase {
   explicit XIDBase(const std::string& folder);
   XIDBase(const XIDBase&) = delete;
   XIDBase& operator=(const XIDBase&) = delete;
+  XIDBase(XIDBase&&) = default;
+  XIDBase& operator=(XIDBase&&) = default;
 
   // Throws what SetRecord would throw for this id.
   void CheckID(uint32_t id);

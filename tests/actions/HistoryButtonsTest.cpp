@@ -1,5 +1,14 @@
-// Restore and Delete-all on the history page, and the state of its buttons.
+// Restore and Delete-all on the history page, the state of its buttons, and
+// Apply and Restore after another program's Delete-all.
 #include "ActionsTesting.h"
+
+#include "GOptimizations.h"
+
+#include <tuple>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -125,6 +134,71 @@ TEST_F(ActionsTest, DeleteAllEmptiesTheListAndTheNextApplyIsRowOne) {
   EXPECT_EQ(Action(rows[0]), Text(UiKey::TypeAction1Str));
   EXPECT_EQ(Window->HistoryEvents[0].RecordID, 1);
   EXPECT_TRUE(Window->DelSpeedButton->isEnabled());
+}
+
+// Another program on the same program folder deletes the history and ends;
+// its exit status.
+int DeleteAllInAnotherProgram(const velmora::test::TestMachine& machine) {
+  const std::string folder = machine.Machine.string(), program = machine.ProgramWinPath();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    execl(HISTORY_CLEAR_CHILD, HISTORY_CLEAR_CHILD, folder.c_str(), program.c_str(), "end", nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Id, kind and time of each event, as the list shows them and as the next
+// start of the program reads them from the program folder.
+using Listed = std::vector<std::tuple<int, int, int32_t>>;
+Listed Listing(const std::vector<HISTORY_EVENT>& events) {
+  Listed listed;
+  for (const HISTORY_EVENT& e : events) listed.emplace_back(e.RecordID, e.Kind, e.Time);
+  return listed;
+}
+Listed NextStartsListing(const velmora::test::TestMachine& machine) {
+  GOptimizations history(machine.ProgramWinPath() + "history");
+  std::vector<HISTORY_EVENT> events;
+  HISTORY_EVENT event;
+  for (history.GetFirstEvent(event); event.Found == 1; history.GetNextEvent(event)) events.push_back(event);
+  return Listing(events);
+}
+
+TEST_F(ActionsTest, ApplyAfterAnotherProgramsDeleteAllListsTheSnapshotThatTheNextStartLists) {
+  ApplyThroughWindow();
+  ASSERT_EQ(DeleteAllInAnotherProgram(Machine), 0);
+  ShowPageOf(Window->NonCashCheckBox);
+  Click(Window->NonCashCheckBox);
+  ApplyThroughWindow();
+
+  const std::vector<std::string> rows = HistoryRows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Number(rows[0]), "1");
+  EXPECT_EQ(RegistrySettings().NtfsDisable8dot3NameCreation, 1);
+  EXPECT_EQ(Listing(Window->HistoryEvents), NextStartsListing(Machine));
+}
+
+TEST_F(ActionsTest, RestoreOfAnEntryThatAnotherProgramDeletedChangesNothingAndListsWhatTheNextStartLists) {
+  ShowPageOf(Window->NonCashCheckBox);
+  Click(Window->NonCashCheckBox);
+  ApplyThroughWindow();
+  ASSERT_EQ(DeleteAllInAnotherProgram(Machine), 0);
+  const std::string registry = Describe(RegistrySettings());
+  ClickNode(8);
+  ClickHistoryRow(0);
+  QTest::mouseClick(Window->restoreSpeedButton, Qt::LeftButton);
+
+  ASSERT_EQ(Boxes.size(), 2u);
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeRestoreStr));
+  EXPECT_EQ(Boxes[1].Text,
+            "The chosen history entry could not be read (History event doesn't exist), so no setting was changed.");
+  EXPECT_EQ(Describe(RegistrySettings()), registry);
+  EXPECT_TRUE(HistoryRows().empty());
+  EXPECT_EQ(Listing(Window->HistoryEvents), NextStartsListing(Machine));
 }
 
 }  // namespace

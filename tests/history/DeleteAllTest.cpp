@@ -1,11 +1,16 @@
 // Delete-all as the program folder sees it: a start after a Delete-all that
 // was cut short at any of its steps finds the old history or an empty one and
 // nothing else; a history folder that is a link is replaced without touching
-// what it leads to; and the deletion waits for the store's lock.
+// what it leads to; the deletion waits for the store's lock; and a program
+// that goes on after another one's Delete-all uses the store that the next
+// start reads.
+#include "Catalog.h"
 #include "History.h"
+#include "ReadyChild.h"
 #include "XFunc/ControlAccess.h"
 #include "support/HistoryTesting.h"
 #include "support/LockWaiters.h"
+#include "support/SettingsTesting.h"
 #include "support/TestMachine.h"
 
 #include <platform/Paths.h>
@@ -19,13 +24,20 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
+
+#include <sys/wait.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using history_test::StartReadyChild;
+using velmora::test::Describe;
 using velmora::test::DropOptimizations;
 using velmora::test::FolderContent;
+using velmora::test::RegistrySettings;
+using velmora::test::ThrownText;
 using velmora::test::TestMachine;
 using velmora::test::WaitForLockWaiter;
 using velmora::test::WriteHostFile;
@@ -166,5 +178,73 @@ TEST_F(DeleteAll, WaitsUntilAnotherProcessGivesTheStoresLockBack) {
   EXPECT_TRUE(Events.empty());
   EXPECT_EQ(fs::file_size(Host("history") / "fs"), 0u);
 }
+
+// One program goes on after another program, on the same program folder,
+// deleted the history and ended.
+struct AfterAnothersDeleteAll {
+  const char* Name;
+  bool LockFile;  // the lock file of an installed program, or none
+  bool Restore;   // Restore of the entry listed before, else Apply
+};
+
+void PrintTo(const AfterAnothersDeleteAll& step, std::ostream* out) { *out << step.Name; }
+
+class DeleteAllOfAnotherProgram : public DeleteAll, public ::testing::WithParamInterface<AfterAnothersDeleteAll> {};
+
+// What the list tells of each event.
+using Listed = std::tuple<int, int, int32_t, DWORD>;
+std::vector<Listed> Listing(const std::vector<HISTORY_EVENT>& events) {
+  std::vector<Listed> listed;
+  for (const HISTORY_EVENT& e : events) listed.emplace_back(e.RecordID, e.Kind, e.Time, e.MTU);
+  return listed;
+}
+
+TEST_P(DeleteAllOfAnotherProgram, ApplyAndRestoreUseAndListTheStoreThatANewStartReads) {
+  if (GetParam().LockFile) WriteHostFile(Host("historylock"), std::string(4, '\0'));
+  fs::create_directories(Host("history"));
+  InitHistory(&Events);
+  OPTIMIZATION_DATA before;
+  before.MTU = 1500;
+  before.ClassicShell = 1;
+  ApplySettings(before, HISTORY_KIND_OPTIMIZATION);
+  ASSERT_EQ(Events.size(), 1u);
+
+  const pid_t other = StartReadyChild(HISTORY_CLEAR_CHILD, Machine, {"end"});
+  ASSERT_GT(other, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program's Delete-all failed";
+
+  OPTIMIZATION_DATA after;
+  after.MTU = 1400;
+  if (GetParam().Restore) {
+    // The entry went with the other program's Delete-all.
+    const std::string registry = Describe(RegistrySettings());
+    EXPECT_EQ(ThrownText([&] { RestoreHistoryEvent(Events.front().RecordID); }), "History event doesn't exist");
+    EXPECT_EQ(Describe(RegistrySettings()), registry);
+    // As the window does after the failure.
+    LoadHistoryEvents();
+    EXPECT_TRUE(Events.empty());
+  } else {
+    ApplySettings(after, HISTORY_KIND_OPTIMIZATION);
+    EXPECT_EQ(RegistrySettings().MTU, after.MTU);
+    ASSERT_EQ(Events.size(), 1u);
+    EXPECT_EQ(Events[0].RecordID, 1);
+    EXPECT_EQ(Events[0].MTU, before.MTU);
+  }
+
+  GOptimizations nextStart(Machine.ProgramWinPath() + "history");
+  std::vector<HISTORY_EVENT> read;
+  HISTORY_EVENT event;
+  for (nextStart.GetFirstEvent(event); event.Found == 1; nextStart.GetNextEvent(event)) read.push_back(event);
+  EXPECT_EQ(Listing(Events), Listing(read));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, DeleteAllOfAnotherProgram,
+    ::testing::Values(AfterAnothersDeleteAll{"Apply", true, false}, AfterAnothersDeleteAll{"Restore", true, true},
+                      AfterAnothersDeleteAll{"ApplyWithoutLockFile", false, false},
+                      AfterAnothersDeleteAll{"RestoreWithoutLockFile", false, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

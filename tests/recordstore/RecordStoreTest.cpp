@@ -419,6 +419,54 @@ TEST_F(RecordStore, RecordsAddedByAnotherStoreAreFound) {
   EXPECT_EQ(other.RecordCount(), 4);
 }
 
+// Another process's Delete-all puts a new store in the folder's place: the
+// next record operation mounts that one, and what it writes a new mount
+// reads.
+TEST_F(RecordStore, AStorePutInTheFoldersPlaceIsTheOneUsedFromTheNextOperation) {
+  WriteHostFile(Store.LockFile(), std::string(4, '\0'));
+  XFSWrapper mine(Store.Win(), 1, 0, 512, 0);
+  mine.CreateRecord(1, 0, true);
+  mine.WriteRecord("old", 3);
+  mine.CloseRecord();
+  std::filesystem::rename(Store.Host(), Store.Host().string() + ".old");
+  std::filesystem::create_directories(Store.Host());
+  {
+    XFSWrapper other(Store.Win(), 1, 0, 512, 0);
+    other.CreateRecord(1, 0, true);
+    other.WriteRecord("new", 3);
+    other.CloseRecord();
+  }
+  EXPECT_EQ(ReadWhole(mine, 1), "new");
+  ASSERT_EQ(mine.NewRecordID(), 2);
+  mine.CreateRecord(2, 0, true);
+  mine.WriteRecord("two", 3);
+  mine.CloseRecord();
+  XFSWrapper next(Store.Win(), 1, 0, 512, 0);
+  EXPECT_EQ(ReadWhole(next, 1), "new");
+  EXPECT_EQ(ReadWhole(next, 2), "two");
+}
+
+// With no store in the folder any more, an operation fails with the mount's
+// code and writes nowhere; once a store stands there again it is used.
+TEST_F(RecordStore, AStoreGoneFromTheFolderFailsTheNextOperationsUntilOneIsBack) {
+  XFSWrapper mine(Store.Win(), 1, 0, 512, 0);
+  mine.CreateRecord(1, 0, true);
+  mine.WriteRecord("old", 3);
+  mine.CloseRecord();
+  const std::filesystem::path aside = Store.Host().string() + ".old";
+  std::filesystem::rename(Store.Host(), aside);
+  const auto before = FolderContent(aside);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(ThrownCode([&] { mine.CreateRecord(2, 0, true); }), 16) << attempt;
+    EXPECT_EQ(ThrownCode([&] { mine.OpenRecord(1); }), 16) << attempt;
+  }
+  EXPECT_EQ(FolderContent(aside), before);
+  std::filesystem::rename(aside, Store.Host());
+  EXPECT_EQ(ReadWhole(mine, 1), "old");
+  ASSERT_TRUE(mine.CreateRecord(2, 0, true));
+  mine.CloseRecord();
+}
+
 // A store that last saw no freed id goes on without reading the stack until
 // it writes the stack: then what another store pushed meanwhile stays on it.
 TEST_F(RecordStore, IdsFreedByAnotherStoreStayOnTheStack) {
