@@ -143,7 +143,7 @@ void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
     } catch (const char* text) {
       // The entry may have gone with another program's Delete-all: the list
       // then shows the history as it is stored now.
-      if (std::string(text) == NoHistoryEvent) LoadHistoryEvents();
+      if (text == GHistory::NoEvent) LoadHistoryEvents();
       throw;
     }
   };
