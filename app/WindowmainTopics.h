@@ -144,13 +144,33 @@ inline constexpr HelpTopicRow Rows[] = {
     {"DisableHideSpeedButton", Click, &F::DisableHideSpeedButtonClick, 61},
 };
 
+// Whether two handlers are one. A build that keeps null-pointer checks, as
+// -fsanitize=null does, has GCC not assume that a function's address is
+// non-null, so at compile time it cannot fold a comparison of two different
+// functions' addresses, only that of a function with itself: a comparison
+// that does not fold is one of two different handlers.
+template <class Handler>
+consteval bool SameHandler(Handler one, Handler other) {
+  return __builtin_constant_p(one == other) && one == other;
+}
+
+// The rows' handlers by alternative and std::get: std::variant's == compares
+// with a plain ==, and std::get_if tests an address for null, which such a
+// build cannot fold either.
+consteval bool SameHandler(const HelpTopicRow& one, const HelpTopicRow& other) {
+  if (one.Handler.index() != other.Handler.index()) return false;
+  if (std::holds_alternative<HelpTopicRow::Mouse>(one.Handler))
+    return SameHandler(std::get<HelpTopicRow::Mouse>(one.Handler), std::get<HelpTopicRow::Mouse>(other.Handler));
+  return SameHandler(std::get<HelpTopicRow::Notify>(one.Handler), std::get<HelpTopicRow::Notify>(other.Handler));
+}
+
 // A mouse-down runs a mouse handler, every other event a notify handler, and
 // all rows of one handler give it the same topic.
 consteval bool Consistent() {
   for (const HelpTopicRow& row : Rows) {
     if ((row.Event == MouseDown) != std::holds_alternative<HelpTopicRow::Mouse>(row.Handler)) return false;
     for (const HelpTopicRow& other : Rows)
-      if (other.Handler == row.Handler && other.Topic != row.Topic) return false;
+      if (SameHandler(other, row) && other.Topic != row.Topic) return false;
   }
   return true;
 }
@@ -163,6 +183,7 @@ static_assert(Consistent());
 template <class Handler>
 consteval int TopicOf(Handler handler) {
   for (const HelpTopicRow& row : topics::Rows)
-    if (const Handler* own = std::get_if<Handler>(&row.Handler); own != nullptr && *own == handler) return row.Topic;
+    if (std::holds_alternative<Handler>(row.Handler) && topics::SameHandler(std::get<Handler>(row.Handler), handler))
+      return row.Topic;
   throw "the handler has no row in the table of help topics";
 }
