@@ -6,6 +6,8 @@
 #include "Catalog.h"
 #include "ErrorLog/ErrorLog.h"
 #include "GHistory.h"
+#include "GOptimizations.h"
+#include "History.h"
 #include "HistoryEvent.h"
 #include "Windowmain.h"
 #include "support/SettingsTesting.h"
@@ -28,8 +30,13 @@ using velmora::test::PageOf;
 using velmora::test::RegistrySettings;
 using velmora::test::ShowPageOf;
 
+// The settings are read through the program's one catalog object, as the
+// window reads them.
 int PrintSettings() {
+  GOptimizations catalog(ProgramFolder + "history");
+  Optimizations = &catalog;
   std::fputs(Describe(RegistrySettings(), '\n').c_str(), stdout);
+  Optimizations = nullptr;
   return 0;
 }
 

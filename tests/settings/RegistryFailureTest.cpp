@@ -311,6 +311,16 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 
+// The program's own nothrow allocations take the same heap, since the
+// operator delete below gives every block back to it.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 // Not inlined, so that the compiler sees each block given back to the
 // operator delete that matches its operator new.
 [[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
