@@ -136,13 +136,16 @@ void TMainWindowForm::restoreSpeedButtonClick(QObject*) {
   if (selected.isEmpty()) return;
   if (ShowBox(UiText(UiKey::DAgreeRestoreStr), UiText(UiKey::NAgreeRestoreStr), MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
     return;
-  const int id = HistoryEvents[HistoryListView->indexOfTopLevelItem(selected.front())].RecordID;
-  const auto restore = [id] {
+  // Recording the restore's snapshot refills HistoryEvents: what identifies
+  // the chosen entry is copied first.
+  const HISTORY_EVENT& chosen = HistoryEvents[HistoryListView->indexOfTopLevelItem(selected.front())];
+  const auto restore = [id = chosen.RecordID, time = chosen.Time, kind = chosen.Kind] {
     try {
-      RestoreHistoryEvent(id);
+      RestoreHistoryEvent(id, time, kind);
     } catch (const char* text) {
-      // The entry may have gone with another program's Delete-all: the list
-      // then shows the history as it is stored now.
+      // The entry may have gone with another program's Delete-all, its id
+      // perhaps holding another program's snapshot since: the list then
+      // shows the history as it is stored now.
       if (text == GHistory::NoEvent) LoadHistoryEvents();
       throw;
     }

@@ -152,3 +152,12 @@ void RestoreHistoryEvent(int id) {
   Optimizations->GetEvent(id, event);
   ApplyToUsableRegistry(event, HISTORY_KIND_RESTORE);
 }
+
+void RestoreHistoryEvent(int id, int32_t time, uint8_t kind) {
+  RequireUsableRegistry();
+  HISTORY_EVENT event;
+  Optimizations->GetEvent(id, event);
+  // What is applied is what was compared: there is no second read.
+  if (event.Time != time || event.Kind != kind) throw GHistory::NoEvent;
+  ApplyToUsableRegistry(event, HISTORY_KIND_RESTORE);
+}

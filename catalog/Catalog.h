@@ -40,3 +40,9 @@ void ApplySettings(const OPTIMIZATION_DATA& data, uint8_t kind);
 // exist", changing nothing, when there is no such event, and
 // RegistryUnusable as ApplySettings does.
 void RestoreHistoryEvent(int id);
+// Restores the event that a list shows with this record id, time and kind:
+// the record is read once, and applied only when it is still that event.
+// Another program's Delete-all may have put a different snapshot under the
+// id; that one is taken as an event that does not exist. Throws as
+// RestoreHistoryEvent(id) does.
+void RestoreHistoryEvent(int id, int32_t time, uint8_t kind);

@@ -4,7 +4,13 @@
 
 #include "GOptimizations.h"
 
+#include <chrono>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -136,20 +142,36 @@ TEST_F(ActionsTest, DeleteAllEmptiesTheListAndTheNextApplyIsRowOne) {
   EXPECT_TRUE(Window->DelSpeedButton->isEnabled());
 }
 
-// Another program on the same program folder deletes the history and ends;
-// its exit status.
-int DeleteAllInAnotherProgram(const velmora::test::TestMachine& machine) {
+// Another program on the same program folder deletes the history, then, when
+// given an MTU, applies the settings that the registry holds with that MTU,
+// and ends; its exit status.
+int DeleteAllInAnotherProgram(const velmora::test::TestMachine& machine, std::optional<DWORD> applyMtu = {}) {
   const std::string folder = machine.Machine.string(), program = machine.ProgramWinPath();
+  const std::string mtu = applyMtu ? std::to_string(*applyMtu) : "";
+  std::vector<const char*> args = {HISTORY_CLEAR_CHILD, folder.c_str(), program.c_str()};
+  if (applyMtu) {
+    args.push_back("apply");
+    args.push_back(mtu.c_str());
+  } else {
+    args.push_back("end");
+  }
+  args.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
-    execl(HISTORY_CLEAR_CHILD, HISTORY_CLEAR_CHILD, folder.c_str(), program.c_str(), "end", nullptr);
+    execv(HISTORY_CLEAR_CHILD, const_cast<char* const*>(args.data()));
     _exit(127);
   }
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Returns once the clock reads a later second than time, so that a snapshot
+// stored from now on is dated after it.
+void WaitForTheClockToPass(int32_t time) {
+  while (std::time(nullptr) <= time) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 // Id, kind and time of each event, as the list shows them and as the next
@@ -199,6 +221,42 @@ TEST_F(ActionsTest, RestoreOfAnEntryThatAnotherProgramDeletedChangesNothingAndLi
   EXPECT_EQ(Describe(RegistrySettings()), registry);
   EXPECT_TRUE(HistoryRows().empty());
   EXPECT_EQ(Listing(Window->HistoryEvents), NextStartsListing(Machine));
+}
+
+// The other program's Apply after its Delete-all stored a different
+// snapshot under the id of the row chosen here.
+TEST_F(ActionsTest, RestoreOfARowWhoseIdNowHoldsAnotherProgramsSnapshotChangesNothingAndListsThatSnapshot) {
+  ShowPageOf(Window->NonCashCheckBox);
+  Click(Window->NonCashCheckBox);
+  ApplyThroughWindow();
+  Click(Window->NonUpdateDataCheckBox);
+  ApplyThroughWindow();
+  ASSERT_EQ(Window->HistoryEvents.size(), 2u);
+  const DWORD mtuBefore = RegistrySettings().MTU;
+  ASSERT_NE(mtuBefore, 1400u);
+  WaitForTheClockToPass(Window->HistoryEvents.back().Time);
+  ASSERT_EQ(DeleteAllInAnotherProgram(Machine, 1400), 0);
+  ASSERT_EQ(RegistrySettings().MTU, 1400u);
+  const Listed others = NextStartsListing(Machine);
+  ASSERT_EQ(others.size(), 1u);
+  ASSERT_EQ(std::get<0>(others[0]), Window->HistoryEvents[0].RecordID);
+  const std::string registry = Describe(RegistrySettings());
+  const auto history = FolderContent(HistoryHost());
+
+  ClickNode(8);
+  ClickHistoryRow(0);
+  QTest::mouseClick(Window->restoreSpeedButton, Qt::LeftButton);
+
+  ASSERT_EQ(Boxes.size(), 2u);
+  EXPECT_EQ(Boxes[0].Text, Text(UiKey::DAgreeRestoreStr));
+  EXPECT_EQ(Boxes[1].Text,
+            "The chosen history entry could not be read (History event doesn't exist), so no setting was changed.");
+  EXPECT_EQ(Boxes[1].Type, static_cast<UINT>(MB_ICONERROR | MB_OK));
+  EXPECT_EQ(Describe(RegistrySettings()), registry);
+  EXPECT_EQ(FolderContent(HistoryHost()), history);
+  EXPECT_EQ(HistoryRows().size(), 1u);
+  EXPECT_EQ(Listing(Window->HistoryEvents), others);
+  EXPECT_EQ(Window->HistoryEvents[0].MTU, mtuBefore);  // the state before the other program's Apply
 }
 
 }  // namespace

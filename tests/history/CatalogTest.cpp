@@ -117,6 +117,38 @@ TEST_F(CatalogTest, RestoreOfAnIdThatHoldsNoEventThrowsAndChangesNothing) {
   }
 }
 
+// The list's entry is restored only while its id holds it: another
+// program's Delete-all and Apply may have stored another event under the id.
+TEST_F(CatalogTest, RestoreOfAListedEventWritesItOnlyWhileItsIdHoldsIt) {
+  ApplySettings(AllOn(100), HISTORY_KIND_OPTIMIZATION);
+  ApplySettings(AllOn(300), HISTORY_KIND_OPTIMIZATION);
+  const HISTORY_EVENT listed = Events[1];
+  ASSERT_EQ(listed.Kind, HISTORY_KIND_OPTIMIZATION);
+  const std::string store = ReadHostFile(Host / "fs") + ReadHostFile(Host / "xidbata");
+  const std::string before = Describe(RegistrySettings());
+  struct Stale {
+    const char* Name;
+    int Id;
+    int32_t Time;
+    uint8_t Kind;
+  };
+  for (const Stale& stale : {Stale{"EarlierTime", 2, listed.Time - 1, listed.Kind},
+                             Stale{"LaterTime", 2, listed.Time + 1, listed.Kind},
+                             Stale{"OtherKind", 2, listed.Time, HISTORY_KIND_RESTORE},
+                             Stale{"NoRecord", 3, listed.Time, listed.Kind}}) {
+    EXPECT_EQ(ThrownText([&] { RestoreHistoryEvent(stale.Id, stale.Time, stale.Kind); }), kNoEvent) << stale.Name;
+    EXPECT_EQ(ReadHostFile(Host / "fs") + ReadHostFile(Host / "xidbata"), store) << stale.Name;
+    EXPECT_EQ(Describe(RegistrySettings()), before) << stale.Name;
+    EXPECT_EQ(Ids(), (std::vector<int>{1, 2})) << stale.Name;
+  }
+
+  RestoreHistoryEvent(listed.RecordID, listed.Time, listed.Kind);
+  ASSERT_EQ(Ids(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Events[2].Kind, HISTORY_KIND_RESTORE);
+  EXPECT_EQ(Describe(Events[2]), Describe(AllOn(300)));
+  EXPECT_EQ(Describe(RegistrySettings()), Describe(AllOn(100)));
+}
+
 TEST_F(CatalogTest, StoreThatCannotBeWrittenFailsTheApplyBeforeAnySettingIsWritten) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const OPTIMIZATION_DATA a = AllOn(100);
