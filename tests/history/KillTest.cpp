@@ -15,11 +15,13 @@
 #include <sqlite3.h>
 #include <win/registry.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -55,6 +57,15 @@ int Kills() {
   return asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 50;
 }
 
+// Whether a child has stored a snapshot whole, within a generous bound.
+bool WaitForTheFirstSnapshot(const TestMachine& machine) {
+  for (int i = 0; i < 6000; ++i) {
+    if (std::filesystem::exists(machine.Program / "stored")) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 struct KillRun {
   size_t Listed = 0;   // snapshots listed after the last kill
   size_t Damaged = 0;  // records left incomplete by a kill, summed over the kills
@@ -80,6 +91,11 @@ KillRun RunKills(TestMachine& machine, const char* mode, int maxDelay) {
     const pid_t child = StartReadyChild(HISTORY_CHILD, machine, {mode});
     EXPECT_GT(child, 0);
     if (child <= 0) return run;
+    // Left to the random delays alone, every kill could land before the
+    // first snapshot on a slow machine: the last kill then waits for one.
+    if (k + 1 == kills && run.Listed == 0) {
+      EXPECT_TRUE(WaitForTheFirstSnapshot(machine));
+    }
     usleep(static_cast<useconds_t>(delay(random)));
     kill(child, SIGKILL);
     int status = 0;

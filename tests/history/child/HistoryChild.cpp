@@ -1,13 +1,16 @@
 // A second process on a test's machine:
 //   history_child <machine> <program folder> apply    applies changing settings without end
 //   history_child <machine> <program folder> record   stores snapshots without end, nothing else
-// Both open the history of the program folder and print "ready" first.
+// Both open the history of the program folder and print "ready" first, and
+// leave the file "stored" in the program folder once their first snapshot is
+// stored whole.
 #include "Catalog.h"
 #include "History.h"
 
 #include "ErrorLog/ErrorLog.h"
 
 #include <platform/Machine.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -43,5 +46,7 @@ int main(int argc, char** argv) {
       event.Kind = HISTORY_KIND_OPTIMIZATION;
       Optimizations->AddEvent(event);
     }
+    if (n == 1) CloseHandle(CreateFileA((ProgramFolder + "stored").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
   }
 }
