@@ -75,7 +75,7 @@ keys_to() {
   xdotool key "$2"
 }
 
-wait_for 200 main_shown || fail "the main window did not appear"
+wait_for 1200 main_shown || fail "the main window did not appear"
 
 xdotool mousemove --window "$main" $apply_at click 1
 wait_for 100 box_shown || fail "no question before Apply"

@@ -73,6 +73,8 @@ move_frame() {
 }
 
 # Starts the program and waits for its main window, whose id window holds.
+# A first start on a new machine that is under full load has been seen to
+# take half a minute, so the wait is long; a start that works ends it early.
 start() {
   "$root/program/Velmora" &
   apid=$!
@@ -80,7 +82,7 @@ start() {
     window=$(window_of "$apid" '^Velmora$')
     [ -n "$window" ] || ended "$apid"
   }
-  wait_for 300 shown || fail "no window titled Velmora"
+  wait_for 1200 shown || fail "no window titled Velmora"
   [ -n "$window" ] || fail "the program ended before its window showed"
 }
 

@@ -41,7 +41,7 @@ shown() {
   window=$(window_of "$apid" '^Velmora$')
   [ -n "$window" ] || ended "$apid"
 }
-wait_for 300 shown || fail "no window titled Velmora"
+wait_for 1200 shown || fail "no window titled Velmora"
 [ -n "$window" ] || fail "the program ended before its window showed"
 
 # The second copy finds the first one's window and ends without a window.
