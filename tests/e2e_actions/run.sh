@@ -71,26 +71,26 @@ main_shown() {
 }
 # Gives window $1 the keyboard and types the keys $2.
 keys_to() {
-  wait_for 100 focused "$1" || fail "window $1 did not get the keyboard"
+  wait_for "$patience" focused "$1" || fail "window $1 did not get the keyboard"
   xdotool key "$2"
 }
 
-wait_for 1200 main_shown || fail "the main window did not appear"
+wait_for "$patience" main_shown || fail "the main window did not appear"
 
 xdotool mousemove --window "$main" $apply_at click 1
-wait_for 100 box_shown || fail "no question before Apply"
+wait_for "$patience" box_shown || fail "no question before Apply"
 question=$box
 keys_to "$question" Return
-wait_for 100 box_gone "$question" || fail "the question stays open after OK"
-wait_for 100 box_shown || fail "no restart question after Apply"
+wait_for "$patience" box_gone "$question" || fail "the question stays open after OK"
+wait_for "$patience" box_shown || fail "no restart question after Apply"
 keys_to "$box" Escape
-wait_for 100 no_boxes || fail "a box is still open after No"
+wait_for "$patience" no_boxes || fail "a box is still open after No"
 
 # The program takes the clicks in turn: the utilities page is shown before the
 # tool's button is clicked, and the Apply has ended before either.
 xdotool mousemove --window "$main" $node_at click 1
 xdotool mousemove --window "$main" $tool_at click 1
-wait_for 50 test -s "$root/started.txt"
+wait_for "$patience" test -s "$root/started.txt"
 ended "$program" && fail "the program ended after No"
 [ ! -e "$VELMORA_MACHINE/restarts.log" ] || fail "a restart was recorded after No"
 [ "$(cat "$root/started.txt" 2>/dev/null)" = "msconfig " ] || fail "the tool was not started: $(cat "$root/started.txt" 2>/dev/null)"
@@ -104,7 +104,7 @@ expected=$(echo "$before" | sed 's/^MenuShowDelay=.*/MenuShowDelay=1/')
 [ "$(probe history)" = "1 1" ] || fail "the history after Apply: $(probe history)"
 
 keys_to "$main" ctrl+q
-wait_for 100 ended "$program" || fail "Ctrl+Q did not end the program"
+wait_for "$patience" ended "$program" || fail "Ctrl+Q did not end the program"
 wait "$program"
 code=$?
 program=

@@ -37,7 +37,7 @@ export QT_QPA_PLATFORM=xcb
 XDG_CONFIG_HOME="$root/config" openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 wm_running() { ! ended "$wm" && xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 100 wm_running || fail "openbox did not start"
+wait_for "$patience" wm_running || fail "openbox did not start"
 
 # The client area of a window: "left top width height", or "" once it is gone.
 client() {
@@ -73,8 +73,6 @@ move_frame() {
 }
 
 # Starts the program and waits for its main window, whose id window holds.
-# A first start on a new machine that is under full load has been seen to
-# take half a minute, so the wait is long; a start that works ends it early.
 start() {
   "$root/program/Velmora" &
   apid=$!
@@ -82,7 +80,7 @@ start() {
     window=$(window_of "$apid" '^Velmora$')
     [ -n "$window" ] || ended "$apid"
   }
-  wait_for 1200 shown || fail "no window titled Velmora"
+  wait_for "$patience" shown || fail "no window titled Velmora"
   [ -n "$window" ] || fail "the program ended before its window showed"
 }
 
@@ -96,7 +94,7 @@ press() {
 # Ctrl+Q, and the program's end with 0.
 quit() {
   press "$window" ctrl+q
-  wait_for 100 ended "$apid" || fail "Ctrl+Q did not end the program"
+  wait_for "$patience" ended "$apid" || fail "Ctrl+Q did not end the program"
   local code=0
   wait "$apid" || code=$?
   apid=""

@@ -19,9 +19,9 @@ at_corner() { [ "$(frame "$viewer")" = "0 0 800 600" ]; }
 # Opens the viewer with F1 in the main window and waits for it at the corner.
 open_viewer() {
   press "$window" F1
-  wait_for 100 viewer_shown || fail "$1: F1 showed no viewer"
+  wait_for "$patience" viewer_shown || fail "$1: F1 showed no viewer"
   [ -n "$viewer" ] || fail "$1: the program ended"
-  wait_for 100 at_corner || fail "$1: the viewer's frame is at $(frame "$viewer"), not 0 0 800 600"
+  wait_for "$patience" at_corner || fail "$1: the viewer's frame is at $(frame "$viewer"), not 0 0 800 600"
   local top
   read -r _ _ top _ <<<"$(extents "$viewer")"
   [ "$top" -gt 0 ] || fail "$1: the viewer has no title bar"
@@ -41,7 +41,7 @@ moved() {
 }
 move_away() {
   move_frame "$viewer" 200 150
-  wait_for 100 moved || fail "$1: the viewer did not move, its frame is at $(frame "$viewer")"
+  wait_for "$patience" moved || fail "$1: the viewer did not move, its frame is at $(frame "$viewer")"
 }
 
 start
@@ -52,7 +52,7 @@ open_viewer "first F1"
 move_away "before the link"
 xdotool mousemove --window "$viewer" 700 500 click 1
 xdotool key --clearmodifiers Tab Return
-wait_for 100 at_corner || fail "after a link the viewer's frame is at $(frame "$viewer")"
+wait_for "$patience" at_corner || fail "after a link the viewer's frame is at $(frame "$viewer")"
 
 move_away "before the second F1"
 open_viewer "second F1"
@@ -62,7 +62,7 @@ open_viewer "second F1"
 timeout 20 xdotool windowactivate --sync "$viewer" 2>/dev/null || true
 xdotool key --clearmodifiers alt+F4
 hidden() { [ -z "$(window_of "$apid" '^ZoltHelp$')" ]; }
-wait_for 100 hidden || fail "alt+F4 left the viewer on the screen"
+wait_for "$patience" hidden || fail "alt+F4 left the viewer on the screen"
 open_viewer "F1 after the viewer was closed"
 
 quit

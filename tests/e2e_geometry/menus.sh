@@ -27,17 +27,17 @@ open_menu() {
   local how=$1
   shift
   xdotool key --clearmodifiers "$@"
-  wait_for 100 menu_shown || fail "$how opened no menu"
+  wait_for "$patience" menu_shown || fail "$how opened no menu"
   [ -n "$menu" ] || fail "the program ended after $how"
 }
 close_menu() {
   xdotool key --clearmodifiers "$@"
-  wait_for 100 menu_gone || fail "$* left the menu open"
+  wait_for "$patience" menu_gone || fail "$* left the menu open"
 }
 
 start
 timeout 20 xdotool windowactivate --sync "$window" 2>/dev/null || true
-wait_for 100 focused "$window" || fail "the window did not get the keyboard"
+wait_for "$patience" focused "$window" || fail "the window did not get the keyboard"
 read -r left top _ _ <<<"$(client "$window")"
 
 open_menu "F10 and Down" F10 Down
@@ -58,11 +58,11 @@ about_shown() {
   about=$(window_of "$apid" '^About Velmora$')
   [ -n "$about" ] || ended "$apid"
 }
-wait_for 100 about_shown || fail "About chosen from the keyboard showed no About box"
+wait_for "$patience" about_shown || fail "About chosen from the keyboard showed no About box"
 [ -n "$about" ] || fail "the program ended after About was chosen"
 press "$about" Escape
 about_gone() { [ -z "$(window_of "$apid" '^About Velmora$')" ]; }
-wait_for 100 about_gone || fail "Esc left the About box open"
+wait_for "$patience" about_gone || fail "Esc left the About box open"
 
 quit
 echo "e2e_menus: passed"

@@ -34,7 +34,7 @@ centred() {
 }
 
 start
-wait_for 100 centred || fail "not opened centred at 741 x 528: frame $(frame "$window")"
+wait_for "$patience" centred || fail "not opened centred at 741 x 528: frame $(frame "$window")"
 left_at=$(frame "$window")
 quit
 [ "$(stored)" = "$left_at" ] || fail "stored $(stored), left at $left_at"
@@ -43,7 +43,7 @@ quit
 moves=("100 60 800 560" "420 300 640 420" "15 640 900 350" "700 90 560 760" "333 222 741 528")
 for run in 0 1 2 3 4; do
   start
-  wait_for 100 frame_is "$left_at" || fail "run $run: opened at $(frame "$window"), left at $left_at"
+  wait_for "$patience" frame_is "$left_at" || fail "run $run: opened at $(frame "$window"), left at $left_at"
   # shellcheck disable=SC2086
   set -- ${moves[$run]}
   # The window manager sizes and places the client area, within the same
@@ -53,13 +53,13 @@ for run in 0 1 2 3 4; do
   read -r left right top bottom <<<"$border"
   xdotool windowsize "$window" $(($3 - left - right)) $(($4 - top - bottom))
   xdotool windowmove "$window" $(($1 + left)) $(($2 + top))
-  wait_for 100 frame_is "$*" || fail "run $run: moved to $(frame "$window"), not $*"
+  wait_for "$patience" frame_is "$*" || fail "run $run: moved to $(frame "$window"), not $*"
   left_at=$*
   quit
   [ "$(stored)" = "$left_at" ] || fail "run $run: stored $(stored), left at $left_at"
 done
 start
-wait_for 100 frame_is "$left_at" || fail "last run: opened at $(frame "$window"), left at $left_at"
+wait_for "$patience" frame_is "$left_at" || fail "last run: opened at $(frame "$window"), left at $left_at"
 quit
 
 # A place and size far past the screen open as the whole screen, and are
@@ -70,7 +70,7 @@ for key in Width Height Top Left; do
 done
 [ "$(stored)" = "1000000000 1000000000 1000000000 1000000000" ] || fail "settings file not prepared: $(stored)"
 start
-wait_for 100 frame_is "0 0 1280 1024" || fail "a place past the screen opened at $(frame "$window")"
+wait_for "$patience" frame_is "0 0 1280 1024" || fail "a place past the screen opened at $(frame "$window")"
 quit
 [ "$(stored)" = "0 0 1280 1024" ] || fail "a place past the screen was stored as $(stored)"
 
@@ -84,10 +84,10 @@ box_shown() {
   box=$(xdotool search --all --onlyvisible --pid "$apid" --name '^Velmora$' 2>/dev/null | grep -vx "$window" | tail -n 1)
   [ -n "$box" ] || ended "$apid"
 }
-wait_for 100 box_shown || fail "no failure box after Ctrl+Q"
+wait_for "$patience" box_shown || fail "no failure box after Ctrl+Q"
 [ -n "$box" ] || fail "the program ended without showing the failure"
 press "$box" Return
-wait_for 100 ended "$apid" || fail "the window stayed after the failure was shown"
+wait_for "$patience" ended "$apid" || fail "the window stayed after the failure was shown"
 code=0
 wait "$apid" || code=$?
 apid=""

@@ -41,7 +41,7 @@ shown() {
   window=$(window_of "$apid" '^Velmora$')
   [ -n "$window" ] || ended "$apid"
 }
-wait_for 1200 shown || fail "no window titled Velmora"
+wait_for "$patience" shown || fail "no window titled Velmora"
 [ -n "$window" ] || fail "the program ended before its window showed"
 
 # The second copy finds the first one's window and ends without a window.
@@ -54,10 +54,10 @@ ended "$apid" && fail "the first copy ended with the second"
 
 # Without a window manager the window has the keyboard only when given it;
 # its shortcuts work only then.
-wait_for 100 focused "$window" || fail "the window did not get the keyboard"
+wait_for "$patience" focused "$window" || fail "the window did not get the keyboard"
 # The window may be gone before the keys are released.
 xdotool key --window "$window" ctrl+q 2>/dev/null || true
-wait_for 100 ended "$apid" || fail "Ctrl+Q did not end the program"
+wait_for "$patience" ended "$apid" || fail "Ctrl+Q did not end the program"
 set +e
 wait "$apid"
 code=$?

@@ -53,7 +53,7 @@ xev_listens() {
   [ -n "$root" ] && xdotool set_window --name velmora-test "$root" 2>/dev/null &&
     grep -q PropertyNotify "$work/events"
 }
-wait_for 100 xev_listens || fail "xev did not start: $(cat "$work/events")"
+wait_for "$patience" xev_listens || fail "xev did not start: $(cat "$work/events")"
 
 trayer --SetDockType true --edge top --align left --widthtype pixel --width 160 --heighttype pixel \
   --height 24 --transparent false >/dev/null 2>&1 &
@@ -64,7 +64,7 @@ panel_shown() {
   panel=$(xwininfo -root -tree | sed -n 's/^ *\(0x[0-9a-f]*\) "panel": ("panel" "trayer").*/\1/p')
   [ -n "$panel" ] && xwininfo -id "$panel" | grep -q 'Map State: IsViewable'
 }
-wait_for 100 panel_shown || fail "trayer did not start"
+wait_for "$patience" panel_shown || fail "trayer did not start"
 
 # The program folder, with the files the main program expects.
 folder="$work/Program Files/Velmora"
@@ -94,14 +94,14 @@ menu_open() {
 }
 choose_from_menu() {
   xdotool mousemove --window "$(icon)" 8 8 click 3
-  wait_for 50 menu_open || fail "the icon's menu did not open"
+  wait_for "$patience" menu_open || fail "the icon's menu did not open"
   xdotool key $1
 }
 
 "$folder/VelmoraTray" >"$work/launcher.log" 2>&1 &
 launcher=$!
 pids+=("$launcher")
-wait_for 100 has_icon || fail "no icon in the notification area"
+wait_for "$patience" has_icon || fail "no icon in the notification area"
 # The launcher's 1 x 1 form comes on the screen to be painted once and goes.
 form() {
   for window in $(xdotool search --all --class --name '^VelmoraTray$' 2>/dev/null); do
@@ -113,17 +113,17 @@ hidden_after_paint() {
   id=$(form)
   [ -n "$id" ] && grep -A1 'UnmapNotify event, serial [0-9]*, synthetic NO' "$work/events" | grep -q "window $id,"
 }
-wait_for 100 hidden_after_paint || fail "the launcher's form did not come and go"
+wait_for "$patience" hidden_after_paint || fail "the launcher's form did not come and go"
 
 choose_from_menu "Down Return"
-wait_for 150 is_visible Velmora || fail "Launch Velmora showed no main window"
+wait_for "$patience" is_visible Velmora || fail "Launch Velmora showed no main window"
 velmora_window=$(visible Velmora)
 velmora_pid=$(xdotool getwindowpid "$velmora_window")
 echo "main window $velmora_window of process $velmora_pid"
 
 choose_from_menu "Up Return"
 code=0
-wait_for 100 ended "$launcher" || fail "Exit did not end the launcher"
+wait_for "$patience" ended "$launcher" || fail "Exit did not end the launcher"
 wait "$launcher" || code=$?
 [ "$code" -eq 0 ] || fail "the launcher ended with $code"
 has_icon && fail "the icon stays after Exit"
@@ -133,14 +133,14 @@ echo "launched Velmora, ended with Exit: code 0, icon gone"
 
 # Without a notification area the launcher shows the error and ends with 0.
 { kill -9 "$tray_host" && wait "$tray_host"; } 2>/dev/null || true
-wait_for 50 bash -c '! xwininfo -root -tree | grep -q "\"panel\": (\"panel\" \"trayer\")"' || fail "trayer stays"
+wait_for "$patience" bash -c '! xwininfo -root -tree | grep -q "\"panel\": (\"panel\" \"trayer\")"' || fail "trayer stays"
 "$folder/VelmoraTray" >"$work/launcher.log" 2>&1 &
 launcher=$!
 pids+=("$launcher")
-wait_for 100 is_visible VelmoraTray || fail "no error box without a notification area"
+wait_for "$patience" is_visible VelmoraTray || fail "no error box without a notification area"
 xdotool windowfocus "$(visible VelmoraTray)"
 xdotool key Return
-wait_for 100 ended "$launcher" || fail "the launcher stays after its error"
+wait_for "$patience" ended "$launcher" || fail "the launcher stays after its error"
 code=0
 wait "$launcher" || code=$?
 [ "$code" -eq 0 ] || fail "the launcher ended with $code after its error"

@@ -12,6 +12,12 @@ wait_for() {
   return 1
 }
 
+# How long the end-to-end runs wait for a window's answer, in tenths of a
+# second. They share the machine with builds and other tests, and on a new
+# machine under full load a first start or a window manager's answer has
+# taken over half a minute; a step that works ends its wait at once.
+patience=1200
+
 # Whether process $1 has ended.
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
