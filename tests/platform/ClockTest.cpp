@@ -10,6 +10,14 @@ namespace {
 
 using velmora::test::TimeZone;
 
+// The second of the clock that GetLocalTime reads: std::time may take a
+// coarser clock, which can still show the second before it.
+std::time_t Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 // Whether the fields are those of the moment in a zone offsetSeconds east of
 // Greenwich.
 bool IsMoment(const SYSTEMTIME& t, std::time_t moment, long offsetSeconds) {
@@ -23,10 +31,10 @@ bool IsMoment(const SYSTEMTIME& t, std::time_t moment, long offsetSeconds) {
 TEST(GetLocalTime, GivesTheMomentInTheLocalZone) {
   for (const velmora::test::ZoneCase& zone : velmora::test::kZoneCases) {
     TimeZone timeZone(zone.Name);
-    const std::time_t before = std::time(nullptr);
+    const std::time_t before = Now();
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    const std::time_t after = std::time(nullptr);
+    const std::time_t after = Now();
     EXPECT_TRUE(IsMoment(now, before, zone.Offset) || IsMoment(now, after, zone.Offset))
         << zone.Name << ": " << now.wYear << "-" << now.wMonth << "-" << now.wDay << " " << now.wHour << ":"
         << now.wMinute << ":" << now.wSecond;
