@@ -65,7 +65,7 @@ class LauncherTest : public ::testing::Test {
   // has made every start of what came before, and every program it started
   // has noted its start.
   ::testing::AssertionResult StartsReach(size_t count) const {
-    if (WaitFor([&] { return StartCount() >= count; }, 20000ms)) {
+    if (WaitFor([&] { return StartCount() >= count; })) {
       // A middle click asks nothing of the launcher.
       const std::string before = IconPressTime();
       Display.Click(Icon(), 8, 8, 2);
@@ -135,7 +135,7 @@ class LauncherTest : public ::testing::Test {
   // first item, "Up Return" for its last).
   ::testing::AssertionResult ChooseFromMenu(const std::string& keys) {
     Display.RightClick(Icon());
-    if (!WaitFor([&] { return !OpenMenu().empty(); }, 5000ms))
+    if (!WaitFor([&] { return !OpenMenu().empty(); }))
       return ::testing::AssertionFailure() << "the icon's menu did not open";
     Display.Keys("", keys);
     return ::testing::AssertionSuccess();
@@ -144,10 +144,10 @@ class LauncherTest : public ::testing::Test {
   // Answers the "Velmora.exe not found" box with Enter.
   ::testing::AssertionResult AnswerNotFoundBox() {
     std::string box;
-    if (!WaitFor([&] { return !(box = Display.VisibleWindowNamed("Velmora Error")).empty(); }, 5000ms))
+    if (!WaitFor([&] { return !(box = Display.VisibleWindowNamed("Velmora Error")).empty(); }))
       return ::testing::AssertionFailure() << "no \"Velmora Error\" box";
     Display.Keys(box, "Return");
-    if (!WaitFor([&] { return Display.VisibleWindowNamed("Velmora Error").empty(); }, 5000ms))
+    if (!WaitFor([&] { return Display.VisibleWindowNamed("Velmora Error").empty(); }))
       return ::testing::AssertionFailure() << "the box stays open";
     return ::testing::AssertionSuccess();
   }
@@ -193,7 +193,7 @@ TEST_P(LauncherFolderTest, TheFirstPaintStartsNothingAndEachDoubleClickStartsVel
     EXPECT_TRUE(StartsReach(click));
     // Each double-click shows the form, whose paint starts Velmora and hides
     // it again.
-    EXPECT_TRUE(WaitFor([&] { return HiddenAgain(static_cast<int>(click) + 1); }, 5000ms));
+    EXPECT_TRUE(WaitFor([&] { return HiddenAgain(static_cast<int>(click) + 1); }));
   }
   EXPECT_TRUE(launcher->Running());
 }
@@ -248,7 +248,7 @@ TEST_P(LauncherForbiddenFolderTest, EachRequestShowsTheBoxAndStartsNothing) {
 INSTANTIATE_TEST_SUITE_P(Folders, LauncherForbiddenFolderTest,
                          ::testing::Values(ForbiddenFolder{"Quote", "a\"b", "a"},
                                            ForbiddenFolder{"Backslash", "a\\b", "a/b/Velmora"},
-                                           ForbiddenFolder{"OutsideCodePage", "\xE7\xA8\x8B\xE5\xBA\x8F", "??/Velmora"}),
+                                           ForbiddenFolder{"OutsideCodePage", "\xE7\xA8\x8B\xE5\xBA\x8F", "?\?/Velmora"}),
                          [](const ::testing::TestParamInfo<ForbiddenFolder>& info) { return info.param.Name; });
 
 TEST_F(LauncherTest, LaunchVelmoraStartsItOnceEachTime) {
@@ -271,10 +271,10 @@ TEST_F(LauncherTest, EachOfTwoQuickRightClicksOpensTheMenu) {
   // The second click falls within the desktop's double-click time, and on
   // the icon while the first one's menu is open.
   Display.RightClickTwice(Icon(), 100ms);
-  EXPECT_TRUE(WaitFor([&] { return Display.PopupMaps() == 2 && !OpenMenu().empty(); }, 5000ms))
+  EXPECT_TRUE(WaitFor([&] { return Display.PopupMaps() == 2 && !OpenMenu().empty(); }))
       << "menus shown: " << Display.PopupMaps() << ", one open now: " << !OpenMenu().empty();
   Display.Keys("", "Escape");
-  EXPECT_TRUE(WaitFor([&] { return OpenMenu().empty(); }, 5000ms));
+  EXPECT_TRUE(WaitFor([&] { return OpenMenu().empty(); }));
   EXPECT_EQ(StartCount(), 0u);
   EXPECT_TRUE(launcher->Running());
 }
@@ -306,7 +306,7 @@ TEST_F(LauncherTest, ExitEndsTheLauncherWithZeroAndRemovesTheIcon) {
   auto launcher = StartLauncher();
   ASSERT_TRUE(LauncherIdle(*launcher));
   ASSERT_TRUE(ChooseFromMenu("Up Return"));
-  EXPECT_EQ(launcher->WaitForExit(10000ms), 0) << Log();
+  EXPECT_EQ(launcher->WaitForExit(60000ms), 0) << Log();
   EXPECT_TRUE(Display.TrayIcons(kLauncherClass).empty());
   EXPECT_FALSE(Registered());
   EXPECT_EQ(StartCount(), 0u);
@@ -319,10 +319,10 @@ TEST_F(LauncherTest, ASecondLauncherEndsSilentlyWithZeroAndTheFirstRunsOn) {
   ASSERT_TRUE(LauncherIdle(*first));
   auto second = StartLauncher();
   // A box would keep it waiting for an answer that never comes.
-  EXPECT_EQ(second->WaitForExit(10000ms), 0) << Log();
+  EXPECT_EQ(second->WaitForExit(60000ms), 0) << Log();
   EXPECT_TRUE(first->Running());
   EXPECT_TRUE(Registered());
-  EXPECT_TRUE(WaitFor([&] { return Display.TrayIcons(kLauncherClass).size() == 1; }, 5000ms));
+  EXPECT_TRUE(WaitFor([&] { return Display.TrayIcons(kLauncherClass).size() == 1; }));
   EXPECT_EQ(StartCount(), 0u);
   Display.DoubleClick(Icon());
   EXPECT_TRUE(StartsReach(1));

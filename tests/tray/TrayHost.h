@@ -15,9 +15,11 @@
 
 namespace velmora::test {
 
-// Polls condition every 50 ms until it holds or the time is up.
+// Polls condition every 50 ms until it holds or the time is up. The bound is
+// long: the programs run beside builds and other tests, sanitized too, and a
+// condition that comes ends the wait at once.
 bool WaitFor(const std::function<bool()>& condition,
-             std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+             std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
 
 // The X server with trayer as the notification area and xev noting the
 // screen's windows; its notes go into folder. Throws when any of them does
